@@ -1,0 +1,52 @@
+// Helpers for Windows tests that run the real program code under Wine: a
+// registry key of the test's own, starting and closing the real main window,
+// pumping messages, answering message boxes and capturing debug lines.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Points the settings at a key of this test process's own (so tests running in
+// parallel never share one) and deletes that key when the process ends.
+const wchar_t* useTestSettingsKey();
+
+// Deletes the test's settings key and everything under it.
+void deleteTestSettingsKey();
+
+// Runs the program's start (settings, main window at its position) as
+// wWinMain does. Returns the main window, or null.
+HWND startMainWindow();
+
+// Closes the main window as the close box does and runs the loop until the
+// quit message. Returns the loop's exit code.
+int closeMainWindow();
+
+// Dispatches messages (as the program's loop does) for the given time.
+void pumpMessagesFor(DWORD ms);
+
+// Dispatches messages until the condition holds or the time is up.
+bool pumpMessagesUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+
+// Records every message box and answers it with `answer`.
+struct RecordedBox {
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+void recordMessageBoxes(int answer);
+const std::vector<RecordedBox>& recordedMessageBoxes();
+
+// Collects every debug line (in addition to printing it on stderr).
+void captureDebugLines();
+std::vector<std::wstring> capturedDebugLines();
+bool debugLineSeen(const std::wstring& line);
+
+// Registry access for checks.
+bool readRegistryDword(const wchar_t* keyPath, const wchar_t* name, DWORD* value);
+bool readRegistryText(const wchar_t* keyPath, const wchar_t* name, std::wstring* text);
+void writeRegistryDword(const wchar_t* keyPath, const wchar_t* name, DWORD value);
+void writeRegistryText(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text);
+int countRegistryValues(const wchar_t* keyPath);

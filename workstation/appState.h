@@ -1,0 +1,90 @@
+// The exam state that the user-interface thread and the capture thread share:
+// the temperature frame, the display state, the hand-over flags of the capture
+// flow, the spine points, the patient fields and the exam time. These are plain
+// globals without a lock, written in the order the capture flow relies on (the
+// writer sets the data, then the flag or the redraw event). Only the camera's
+// device frame buffer is guarded by a mutex.
+#pragma once
+
+#include <cstdint>
+
+struct PaletteEntry;
+
+// Frame geometry: 120 columns x 160 rows, row-major, top row first, in units of
+// 0.01 K; a value v is (v - 27315) / 100 degrees Celsius.
+const int FRAME_WIDTH = 120;
+const int FRAME_HEIGHT = 160;
+const int FRAME_PIXELS = FRAME_WIDTH * FRAME_HEIGHT;
+const int FRAME_BYTES = FRAME_PIXELS * 2;
+
+extern uint16_t appFrameBuffer[FRAME_PIXELS];
+extern uint16_t deviceFrameBuffer[FRAME_PIXELS];
+extern uint8_t deviceRgbBuffer[57600];
+
+const uint32_t DISPLAY_PREVIEW = 1;
+const uint32_t DISPLAY_CAPTURED_STILL = 3;
+const uint32_t DISPLAY_IMPORTED_STILL = 4;
+extern volatile uint32_t displayState;
+
+// Capture-flow hand-over flags (who sets and clears each: see captureFlow and
+// the capture thread).
+extern volatile uint32_t captureRequested;
+extern volatile int32_t captureDelayCountdown;
+extern volatile uint32_t capturePaused;
+extern volatile uint32_t fFrameReceived;
+extern volatile uint32_t importStillPending;
+extern volatile uint32_t newFrame;
+extern volatile uint8_t palettePending;
+extern volatile uint32_t pendingPaletteIndex;
+extern const PaletteEntry* volatile pendingPalette;
+extern volatile uint32_t examSaved;
+extern volatile uint32_t beepEnabled;
+extern volatile uint8_t saveInProgress;
+
+// A point in sensor pixels (0..119, 0..159 when on the frame).
+struct SensorPoint {
+    int32_t x;
+    int32_t y;
+};
+
+// Spine points in sensor pixels, top to bottom.
+using SpinePoint = SensorPoint;
+extern SpinePoint C1, T1, L1, S1;
+
+// Patient fields (sizes include the terminating zero).
+const int PATIENT_NAME_CHARS = 32;
+const int PATIENT_ID_CHARS = 16;
+const int PATIENT_REGION_CHARS = 32;
+extern wchar_t patientLastName[PATIENT_NAME_CHARS];
+extern wchar_t patientFirstName[PATIENT_NAME_CHARS];
+extern wchar_t patientId[PATIENT_ID_CHARS];
+extern wchar_t patientRegion[PATIENT_REGION_CHARS];
+
+// The local time at which the still was frozen; the field order is that of the
+// platform's SYSTEMTIME, so the two convert field by field.
+struct ExamTime {
+    uint16_t year;
+    uint16_t month;
+    uint16_t dayOfWeek;
+    uint16_t day;
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+    uint16_t milliseconds;
+};
+extern ExamTime examTime;
+
+// The exam file and picture last saved or imported, and the e-mail note.
+const int PATH_CHARS = 260;
+extern wchar_t examFilePath[PATH_CHARS];
+extern wchar_t bmpFilePath[PATH_CHARS];
+extern wchar_t emailNote[200];
+
+// Read from the camera at each open and kept after a removal. The part number
+// is 32 bytes of ASCII with no terminator of its own.
+extern char devicePartNumber[32];
+extern int64_t deviceSerialNumber;
+
+// "%d.%d.%d" of the executable's file version; empty when it cannot be read.
+const int APP_VERSION_CHARS = 100;
+extern wchar_t appVersion[APP_VERSION_CHARS];

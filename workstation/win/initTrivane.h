@@ -1,0 +1,20 @@
+// Start-up and shut-down of the shared objects, run by the main window on
+// WM_INITDIALOG and WM_DESTROY.
+#pragma once
+
+#include <windows.h>
+
+// Makes everything the running system shares and starts the capture thread.
+// Returns 0; 1 when an object the picture or the capture thread needs could
+// not be made (the thread is then not started).
+int initTrivane(HWND hWnd);
+
+// Stops the capture thread, releases what initTrivane made, saves the settings.
+void uninitTrivane();
+
+// The longest the shut-down waits for the capture thread to confirm its stop.
+const DWORD CAPTURE_THREAD_STOP_TIMEOUT_MS = 5000;
+
+// Set when the capture thread did not confirm its stop in time; its objects
+// are then left to the end of the process.
+extern bool captureThreadStopTimedOut;

@@ -1,0 +1,4 @@
+// The program's three sounds are WAVE resources, played asynchronously.
+#pragma once
+
+void playWaveResource(int resourceId);

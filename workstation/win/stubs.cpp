@@ -1,0 +1,87 @@
+// Placeholders for routines that are still being built. Each one logs and
+// returns; it is removed from here when the real routine lands in its own file.
+#include <windows.h>
+
+#include "imaging/win/mouseEdit.h"
+#include "imaging/win/paletteLegend.h"
+#include "imaging/win/redraw.h"
+#include "workstation/debugPrint.h"
+#include "workstation/win/about.h"
+#include "workstation/win/advancedSettings.h"
+#include "workstation/win/captureFlow.h"
+#include "workstation/win/displayOptions.h"
+#include "workstation/win/examSave.h"
+#include "workstation/win/sendEmail.h"
+#include "workstation/win/temperatureTarget.h"
+
+void displayImage()
+{
+}
+
+void displayPaletteLegend(HWND)
+{
+}
+
+void processMouseMove()
+{
+}
+
+void dlgDisplayOptions(HWND, int)
+{
+}
+
+void displaySaveFolder(HWND)
+{
+}
+
+void dlgCapture(HWND)
+{
+    TsDbg(1, L"dlgCapture: not available yet\n");
+}
+
+void dlgSave(HWND, int)
+{
+    TsDbg(1, L"dlgSave: not available yet\n");
+}
+
+void dlgImport(HWND)
+{
+    TsDbg(1, L"dlgImport: not available yet\n");
+}
+
+HWND hDlgAdvancedSettings = nullptr;
+
+void displayPaletteRange(HWND)
+{
+}
+
+static INT_PTR placeholderDialog(HWND hDlg, UINT message, WPARAM wParam)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_CLOSE || (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))) {
+        EndDialog(hDlg, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK dlgAdvancedSettings(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    return placeholderDialog(hDlg, message, wParam);
+}
+
+INT_PTR CALLBACK dlgTemperatureTarget(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    return placeholderDialog(hDlg, message, wParam);
+}
+
+INT_PTR CALLBACK dlgAbout(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    return placeholderDialog(hDlg, message, wParam);
+}
+
+INT_PTR CALLBACK dlgSendEmail(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
+{
+    return placeholderDialog(hDlg, message, wParam);
+}
