@@ -1,0 +1,4 @@
+// Mouse readout and overlay editing over the image window.
+#pragma once
+
+void processMouseMove();
