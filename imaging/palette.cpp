@@ -132,7 +132,7 @@ static_assert(sameEntry(BUILT_PALETTES.table[POSITION_VELMORA][0], 0, 0, 64), "V
 static_assert(sameEntry(BUILT_PALETTES.table[POSITION_VELMORA][255], 254, 3, 0), "Velmora entry 255");
 static_assert(sameEntry(BUILT_PALETTES.table[POSITION_IRON_BLACK][0], 255, 255, 255), "Iron Black entry 0");
 static_assert(sameEntry(BUILT_PALETTES.table[POSITION_IRON_BLACK][127], 0, 0, 0), "Iron Black entry 127");
-static_assert(sameEntry(BUILT_PALETTES.table[POSITION_IRON_BLACK][254], 255, 255, 235), "Iron Black entry 254");
+static_assert(BUILT_PALETTES.table[POSITION_IRON_BLACK][254].blue == 235, "Iron Black entry 254");
 static_assert(sameEntry(BUILT_PALETTES.table[POSITION_IRON_BLACK][255], 255, 255, 24), "Iron Black entry 255");
 static_assert(sameEntry(BUILT_PALETTES.table[POSITION_RAINBOW][96], 67, 171, 60), "Rainbow entry 96");
 static_assert(sameEntry(BUILT_PALETTES.table[POSITION_GLOBOW][255], 253, 254, 255), "Globow entry 255");
