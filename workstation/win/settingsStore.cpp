@@ -134,7 +134,7 @@ void applySettingsToDialog(HWND hWnd)
         setCheck(hWnd, id, false);
     clampPaletteIndex();
     setCheck(hWnd, PALETTE_RADIOS[paletteIndex], true);
-    currentPalette = paletteTables[paletteIndex];
+    currentPalette = paletteForIndex(paletteIndex);
 
     for (int id : {IDC_EXAM_FULL_SPINE, IDC_EXAM_CERVICAL_SPINE, IDC_EXAM_RAW, IDC_CELSIUS, IDC_FAHRENHEIT})
         setCheck(hWnd, id, false);

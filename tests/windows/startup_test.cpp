@@ -1,0 +1,154 @@
+// Start-up and shut-down of the real main window, and the settings it keeps in
+// the registry between runs (each test uses a registry key of its own).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "resources/resource.h"
+#include "testSupport.h"
+#include "workstation/appState.h"
+#include "workstation/settings.h"
+#include "workstation/win/appHandles.h"
+#include "workstation/win/initTrivane.h"
+
+static const wchar_t* DEFAULT_TEXTS[][2] = {
+    {L"Palette Base", L"20.00"},  // saved with two decimals
+    {L"Palette Max", L"40.00"},
+    {L"Body Temperature Minimum", L"29.44"},
+};
+
+TEST(Startup, FirstStartWritesEveryDefaultAtExit)
+{
+    const wchar_t* key = useTestSettingsKey();
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(appVersion, L"1.0.25");
+
+    wchar_t title[512];
+    GetWindowTextW(window, title, 512);
+    EXPECT_STREQ(title, L"Velmora Kelvo Software, version 1.0.25 ");
+
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 20);
+    EXPECT_EQ(rect.top, 20);
+
+    // The save folder is the documents folder with a trailing separator.
+    size_t length = wcslen(lastSavePath);
+    ASSERT_GT(length, 1u);
+    EXPECT_EQ(lastSavePath[length - 1], L'\\');
+
+    EXPECT_EQ(closeMainWindow(), 0);
+    EXPECT_FALSE(captureThreadStopTimedOut);
+
+    EXPECT_EQ(countRegistryValues(key), (int)(1 + settingsDwordCount + settingsStringCount));
+    std::wstring text;
+    ASSERT_TRUE(readRegistryText(key, L"AppVersion", &text));
+    EXPECT_EQ(text, L"1.0.25");
+    for (size_t i = 0; i < settingsDwordCount; i++) {
+        DWORD value = 0xDEADBEEF;
+        ASSERT_TRUE(readRegistryDword(key, settingsDwordTable[i].name, &value)) << i;
+        EXPECT_EQ(value, settingsDwordTable[i].defaultValue) << i;
+    }
+    for (const auto& pair : DEFAULT_TEXTS) {
+        ASSERT_TRUE(readRegistryText(key, pair[0], &text));
+        EXPECT_EQ(text, pair[1]);
+    }
+}
+
+TEST(Startup, StoredSettingsOfTheSameVersionAreUsedAndMended)
+{
+    const wchar_t* key = useTestSettingsKey();
+    writeRegistryText(key, L"AppVersion", L"1.0.25");
+    writeRegistryDword(key, L"Y16 Palette", 9);
+    writeRegistryDword(key, L"Show Comparison", 0);
+    writeRegistryDword(key, L"Display Comparison Target", 1);
+    writeRegistryDword(key, L"Display Delta Values", 1);
+    writeRegistryDword(key, L"WindowPosX", 57);
+    writeRegistryDword(key, L"WindowPosY", 33);
+    writeRegistryDword(key, L"Hot Zone Width", 21);
+    writeRegistryText(key, L"Palette Base", L"20");
+    writeRegistryText(key, L"PInfo Name", L"Dr. Ada Moss");
+    // A text that fills its whole buffer is not taken: its row's default applies.
+    writeRegistryText(key, L"Palette Max", L"1234567890123456");
+
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 57);
+    EXPECT_EQ(rect.top, 33);
+    EXPECT_EQ(paletteIndex, 5u);
+    EXPECT_EQ(SendDlgItemMessageW(window, IDC_PALETTE_VELMORA, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, IDC_DISPLAY_COMPARISON_TARGET)));
+    EXPECT_EQ(displayComparisonTarget, 0u);
+    EXPECT_STREQ(paletteMaxStr, L"40.0");
+    EXPECT_EQ(closeMainWindow(), 0);
+
+    DWORD value = 0;
+    std::wstring text;
+    ASSERT_TRUE(readRegistryDword(key, L"Y16 Palette", &value));
+    EXPECT_EQ(value, 5u);
+    ASSERT_TRUE(readRegistryDword(key, L"Display Comparison Target", &value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(readRegistryDword(key, L"Display Delta Values", &value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(readRegistryDword(key, L"Hot Zone Width", &value));
+    EXPECT_EQ(value, 21u);
+    ASSERT_TRUE(readRegistryText(key, L"Palette Base", &text));
+    EXPECT_EQ(text, L"20.00");
+    ASSERT_TRUE(readRegistryText(key, L"PInfo Name", &text));
+    EXPECT_EQ(text, L"Dr. Ada Moss");
+}
+
+TEST(Startup, AnotherVersionStartsFromDefaultsButKeepsTheSaveFolder)
+{
+    const wchar_t* key = useTestSettingsKey();
+    writeRegistryText(key, L"AppVersion", L"1.0.24");
+    writeRegistryDword(key, L"Hot Zone Width", 21);
+    writeRegistryText(key, L"File Save Location", L"C:\\Exams\\");
+    writeRegistryText(key, L"PInfo Name", L"Dr. Ada Moss");
+
+    ASSERT_NE(startMainWindow(), nullptr);
+    EXPECT_EQ(hotZoneWidth, 30u);
+    EXPECT_STREQ(lastSavePath, L"C:\\Exams\\");
+    EXPECT_STREQ(pinfoName, L"");
+    EXPECT_EQ(closeMainWindow(), 0);
+
+    std::wstring text;
+    ASSERT_TRUE(readRegistryText(key, L"AppVersion", &text));
+    EXPECT_EQ(text, L"1.0.25");
+    ASSERT_TRUE(readRegistryText(key, L"PInfo Name", &text));
+    EXPECT_EQ(text, L"");
+}
+
+TEST(Startup, CaptureDelayIsSavedFromItsEdit)
+{
+    struct Case {
+        const wchar_t* typed;
+        DWORD saved;
+    } cases[] = {{L"letters", 0}, {L"15", 15}, {L"4", 4}};
+    for (const auto& c : cases) {
+        const wchar_t* key = useTestSettingsKey();
+        HWND window = startMainWindow();
+        ASSERT_NE(window, nullptr);
+        SetDlgItemTextW(window, IDC_CAPTURE_DELAY, c.typed);
+        EXPECT_EQ(closeMainWindow(), 0);
+        DWORD value = 99;
+        ASSERT_TRUE(readRegistryDword(key, L"Capture Delay", &value));
+        EXPECT_EQ(value, c.saved) << (const void*)c.typed;
+    }
+}
+
+TEST(Startup, WithoutCameraTheDisplayHoldsAStillAndShutdownIsPrompt)
+{
+    useTestSettingsKey();
+    ASSERT_NE(startMainWindow(), nullptr);
+    ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_CAPTURED_STILL; }, 5000));
+    EXPECT_EQ(closeMainWindow(), 0);
+    EXPECT_FALSE(captureThreadStopTimedOut);
+    EXPECT_EQ(hPenOutline, nullptr);
+    EXPECT_EQ(upscaleBuffer, nullptr);
+}
