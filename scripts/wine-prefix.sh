@@ -13,3 +13,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w || true
 fi
 test -f "$WINEPREFIX/system.reg"
+# Keep the Wine server up between the many short test processes.
+wineserver -p 60
