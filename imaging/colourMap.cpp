@@ -168,13 +168,17 @@ void mapFrameToRgb24(uint8_t* destination, const uint16_t* source, int32_t width
         return;
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    uint16_t first = 65535;
-    uint16_t last = 0;
+    // Coldest and warmest sample. Compared as signed numbers (the top bit
+    // flipped), which the processor's vector instructions handle directly.
+    int16_t lowest = INT16_MAX;
+    int16_t highest = INT16_MIN;
     for (size_t i = 0; i < count; ++i) {
-        const uint16_t v = source[i];
-        first = v < first ? v : first;
-        last = v > last ? v : last;
+        const int16_t v = static_cast<int16_t>(source[i] ^ 0x8000u);
+        lowest = v < lowest ? v : lowest;
+        highest = v > highest ? v : highest;
     }
+    const uint16_t first = static_cast<uint16_t>(static_cast<uint16_t>(lowest) ^ 0x8000u);
+    const uint16_t last = static_cast<uint16_t>(static_cast<uint16_t>(highest) ^ 0x8000u);
 
     std::lock_guard<std::mutex> hold(sharedLookupLock);
     ColourLookup& lookup = sharedLookup;
@@ -194,8 +198,15 @@ void mapFrameToRgb24(uint8_t* destination, const uint16_t* source, int32_t width
             const uint32_t c1 = colour[in[x + 1]];
             const uint32_t c2 = colour[in[x + 2]];
             const uint32_t c3 = colour[in[x + 3]];
-            const uint32_t words[3] = {c0 | (c1 << 24), (c1 >> 8) | (c2 << 16), (c2 >> 16) | (c3 << 8)};
-            std::memcpy(out + static_cast<size_t>(x) * 3, words, 12);
+            const uint32_t w0 = c0 | (c1 << 24);
+            const uint32_t w1 = (c1 >> 8) | (c2 << 16);
+            const uint32_t w2 = (c2 >> 16) | (c3 << 8);
+            // One store per word: gathering them in an array first would make
+            // the compiler copy it through the stack in pieces it cannot forward.
+            uint8_t* pixels = out + static_cast<size_t>(x) * 3;
+            std::memcpy(pixels, &w0, 4);
+            std::memcpy(pixels + 4, &w1, 4);
+            std::memcpy(pixels + 8, &w2, 4);
         }
         for (; x < width; ++x) {
             const uint32_t c = colour[in[x]];

@@ -190,14 +190,26 @@ TempRangeResult computeTempRange(const uint16_t* frame, size_t count, double bod
     double low = 105.0;
     double high = bodyTemperatureMinimumC;
     if (threshold <= 65535 && count > 0) {
-        uint16_t coldest = 65535;
-        uint16_t warmest = 0;
+        // Two reductions the processor's vector instructions do directly: the
+        // warmest sample overall (warm when at or above the threshold), and the
+        // coldest distance above the threshold, counted modulo 65536 so that a
+        // sample below the threshold counts as farther than any warm one.
+        // Compared as signed numbers with the top bit flipped.
+        const uint16_t base = static_cast<uint16_t>(threshold);
+        int16_t warmestSigned = INT16_MIN;
+        int16_t nearestSigned = INT16_MAX;
         for (size_t i = 0; i < count; ++i) {
-            const uint16_t v = frame[i];
-            const bool taken = v >= threshold;
-            coldest = (taken && v < coldest) ? v : coldest;
-            warmest = (taken && v > warmest) ? v : warmest;
+            const int16_t v = static_cast<int16_t>(static_cast<uint16_t>(frame[i] ^ 0x8000u));
+            warmestSigned = v > warmestSigned ? v : warmestSigned;
         }
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t above = static_cast<uint16_t>(frame[i] - base);
+            const int16_t d = static_cast<int16_t>(static_cast<uint16_t>(above ^ 0x8000u));
+            nearestSigned = d < nearestSigned ? d : nearestSigned;
+        }
+        const uint16_t warmest = static_cast<uint16_t>(static_cast<uint16_t>(warmestSigned) ^ 0x8000u);
+        const uint16_t coldest =
+            static_cast<uint16_t>((static_cast<uint16_t>(nearestSigned) ^ 0x8000u) + base);
         if (warmest >= threshold) {
             const double coldestC = sampleCelsius(coldest);
             const double warmestC = sampleCelsius(warmest);
