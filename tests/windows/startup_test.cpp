@@ -12,6 +12,7 @@
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/initTrivane.h"
+#include "workstation/win/programEntry.h"
 
 static const wchar_t* DEFAULT_TEXTS[][2] = {
     {L"Palette Base", L"20.00"},  // saved with two decimals
@@ -151,4 +152,17 @@ TEST(Startup, WithoutCameraTheDisplayHoldsAStillAndShutdownIsPrompt)
     EXPECT_FALSE(captureThreadStopTimedOut);
     EXPECT_EQ(hPenOutline, nullptr);
     EXPECT_EQ(upscaleBuffer, nullptr);
+}
+
+TEST(Startup, AMainWindowThatCannotBeMadeEndsWithAMessage)
+{
+    useTestSettingsKey();
+    recordMessageBoxes(IDOK);
+    // A module without template 129: the window cannot be created.
+    int exitCode = 0;
+    EXPECT_FALSE(startProgram(GetModuleHandleW(L"kernel32.dll"), &exitCode));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(ghWnd, nullptr);
+    ASSERT_EQ(recordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(recordedMessageBoxes()[0].type & MB_ICONMASK, (UINT)MB_ICONERROR);
 }
