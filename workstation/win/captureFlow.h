@@ -1,6 +1,16 @@
-// The capture flow: countdown, still, new exam, leaving an imported still.
+// The capture flow behind the one exam button (1011) and the remote keys:
+// countdown and still in the live preview, back to the preview from a
+// captured still (with the save reminder) or from an imported still.
 #pragma once
 
 #include <windows.h>
 
+// The countdown timer: window timer id 1 of the main window, one tick a second.
+const UINT_PTR CAPTURE_TIMER_ID = 1;
+extern UINT_PTR captureTimerId;
+
 void dlgCapture(HWND hWnd);
+
+// One tick of the countdown: beep, count down, re-enable the capture button
+// once a frame has come in behind the still.
+VOID CALLBACK captureTimerProc(HWND hWnd, UINT message, UINT_PTR id, DWORD time);

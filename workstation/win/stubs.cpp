@@ -2,14 +2,11 @@
 // returns; it is removed from here when the real routine lands in its own file.
 #include <windows.h>
 
-#include "imaging/win/mouseEdit.h"
 #include "imaging/win/paletteLegend.h"
 #include "imaging/win/redraw.h"
 #include "workstation/debugPrint.h"
 #include "workstation/win/about.h"
 #include "workstation/win/advancedSettings.h"
-#include "workstation/win/captureFlow.h"
-#include "workstation/win/displayOptions.h"
 #include "workstation/win/examSave.h"
 #include "workstation/win/sendEmail.h"
 #include "workstation/win/temperatureTarget.h"
@@ -22,23 +19,6 @@ void displayPaletteLegend(HWND)
 {
 }
 
-void processMouseMove()
-{
-}
-
-void dlgDisplayOptions(HWND, int)
-{
-}
-
-void displaySaveFolder(HWND)
-{
-}
-
-void dlgCapture(HWND)
-{
-    TsDbg(1, L"dlgCapture: not available yet\n");
-}
-
 void dlgSave(HWND, int)
 {
     TsDbg(1, L"dlgSave: not available yet\n");
@@ -47,6 +27,10 @@ void dlgSave(HWND, int)
 void dlgImport(HWND)
 {
     TsDbg(1, L"dlgImport: not available yet\n");
+}
+
+void restoreImportBackup()
+{
 }
 
 HWND hDlgAdvancedSettings = nullptr;

@@ -1,0 +1,265 @@
+// The capture flow of the real main window: the capture delay check, the
+// countdown with its beeps, the still, the save reminder, leaving a still, and
+// the remote keys. The test plays the capture thread (stopped at start-up) and
+// drives the countdown timer tick by tick.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "imaging/mouseEdit.h"
+#include "mainWindowSupport.h"
+#include "resources/resource.h"
+#include "testSupport.h"
+#include "workstation/appState.h"
+#include "workstation/settings.h"
+#include "workstation/win/appHandles.h"
+#include "workstation/win/captureFlow.h"
+#include "workstation/win/programEntry.h"
+
+namespace {
+
+const wchar_t* const DELAY_ERROR =
+    L"The capture delay must be between 0 and 10 seconds. Please enter a valid value.";
+
+class CaptureFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recordMessageBoxes(IDOK);
+        ASSERT_NE(startMainWindowWithoutCaptureThread(), nullptr);
+        displayState = DISPLAY_PREVIEW;
+    }
+    void TearDown() override
+    {
+        if (ghWnd != nullptr) {
+            EXPECT_EQ(closeMainWindowWithoutCaptureThread(), 0);
+        }
+    }
+
+    static void tick() { captureTimerProc(ghWnd, WM_TIMER, CAPTURE_TIMER_ID, 0); }
+
+    static int beeps()
+    {
+        int count = 0;
+        for (const auto& line : capturedDebugLines())
+            count += line.rfind(L"timer: play sound, captureDelayCountdown - ", 0) == 0;
+        return count;
+    }
+
+    // What the capture thread does when it freezes a frame as a captured still.
+    static void captureThreadTakesStill()
+    {
+        displayState = DISPLAY_CAPTURED_STILL;
+        capturePaused = 1;
+        fFrameReceived = 0;
+        SetEvent(hEvent_StillReady);
+    }
+
+    // The state after the first redraw of a captured still.
+    static void stillOnScreen()
+    {
+        captureThreadTakesStill();
+        captureRequested = 0;
+        beepEnabled = 0;
+        examSaved = 0;
+        SetDlgItemTextW(ghWnd, IDC_CAPTURE, L"Start New Exam");
+        EnableWindow(GetDlgItem(ghWnd, IDC_CAPTURE), TRUE);
+        EnableWindow(GetDlgItem(ghWnd, IDC_SAVE_TO_FILE), TRUE);
+        EnableWindow(GetDlgItem(ghWnd, IDC_SEND), TRUE);
+        EnableWindow(GetDlgItem(ghWnd, IDC_COPY_TO_CLIPBOARD), TRUE);
+    }
+
+    static void pressKey(WPARAM key)
+    {
+        MSG msg = {};
+        msg.hwnd = GetDlgItem(ghWnd, IDC_PATIENT_LAST_NAME);
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        onKeyboardMsg(msg);
+    }
+};
+
+TEST_F(CaptureFlow, ADelayOutsideZeroToTenIsRefusedWithTheErrorBox)
+{
+    // A negative number is refused either way; what the platform reads from
+    // it into captureDelay differs, so it is not checked.
+    const uint32_t ANY = 0xFFFFFFFE;
+    struct Case { const wchar_t* text; uint32_t stored; };
+    const Case cases[] = {{L"11", 11}, {L"-1", ANY}, {L"abc", 0}, {L"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << std::string(c.text, c.text + wcslen(c.text)) << "\"");
+        const size_t before = recordedMessageBoxes().size();
+        SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, c.text);
+        clickControl(IDC_CAPTURE);
+        ASSERT_EQ(recordedMessageBoxes().size(), before + 1);
+        const RecordedBox& box = recordedMessageBoxes().back();
+        EXPECT_EQ(box.text, DELAY_ERROR);
+        EXPECT_EQ(box.caption, L"");
+        EXPECT_EQ(box.type, (UINT)MB_ICONERROR);
+        if (c.stored != ANY) {
+            EXPECT_EQ(captureDelay, c.stored);
+        }
+        EXPECT_EQ(captureRequested, 0u);
+        EXPECT_TRUE(controlEnabled(IDC_CAPTURE));
+        EXPECT_EQ(captureTimerId, 0u);
+    }
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"10");
+    const size_t boxes = recordedMessageBoxes().size();
+    clickControl(IDC_CAPTURE);
+    EXPECT_EQ(recordedMessageBoxes().size(), boxes);
+    EXPECT_EQ(captureRequested, 1u);
+}
+
+TEST_F(CaptureFlow, DelayOfThreeGivesTwoBeepsAndTheStillAfterThreeTicks)
+{
+    SetDlgItemTextW(ghWnd, IDC_STATUS, L"File Saved!");
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"3");
+    clickControl(IDC_CAPTURE);
+    EXPECT_EQ(controlText(IDC_STATUS), L"");
+    EXPECT_EQ(captureDelay, 3u);
+    EXPECT_EQ(captureDelayCountdown, 3);
+    EXPECT_EQ(captureRequested, 1u);
+    EXPECT_EQ(beepEnabled, 1u);
+    EXPECT_EQ(captureTimerId, CAPTURE_TIMER_ID);
+    EXPECT_FALSE(controlEnabled(IDC_CAPTURE));
+    PBRANGE range = {};
+    SendDlgItemMessageW(ghWnd, IDC_PROGRESS, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 0);
+    EXPECT_EQ(range.iHigh, 2);
+    EXPECT_TRUE(debugLineSeen(L"start capture timer\n"));
+
+    tick();
+    EXPECT_TRUE(debugLineSeen(L"timer: play sound, captureDelayCountdown - 3\n"));
+    tick();
+    EXPECT_TRUE(debugLineSeen(L"timer: play sound, captureDelayCountdown - 2\n"));
+    EXPECT_EQ(captureDelayCountdown, 1) << "the capture thread still shows the preview";
+    tick();
+    EXPECT_EQ(captureDelayCountdown, 0) << "the next frame is the still";
+    EXPECT_EQ(beeps(), 2);
+
+    // The capture thread freezes the still; the button stays disabled until
+    // one more frame has come in behind it.
+    captureThreadTakesStill();
+    tick();
+    EXPECT_FALSE(controlEnabled(IDC_CAPTURE));
+    EXPECT_EQ(captureDelayCountdown, -1);
+    fFrameReceived = 1;
+    tick();
+    EXPECT_TRUE(controlEnabled(IDC_CAPTURE));
+    EXPECT_TRUE(debugLineSeen(L"timer: fFrameReceived - reenable capture\n"));
+    EXPECT_EQ(beeps(), 2);
+}
+
+TEST_F(CaptureFlow, DelaysOfZeroAndOneGiveNoBeep)
+{
+    for (const wchar_t* delay : {L"0", L"1"}) {
+        SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, delay);
+        captureTimerId = 0;
+        clickControl(IDC_CAPTURE);
+        EXPECT_EQ(captureTimerId, CAPTURE_TIMER_ID) << "the timer starts also for 0";
+        tick();
+        tick();
+        EXPECT_LE(captureDelayCountdown, 0);
+        displayState = DISPLAY_PREVIEW;
+    }
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(captureDelay, 1u);
+    // Only the delay of 1 set a progress range.
+    int starts = 0;
+    for (const auto& line : capturedDebugLines())
+        starts += line == L"start capture timer\n";
+    EXPECT_EQ(starts, 1);
+}
+
+TEST_F(CaptureFlow, TheSaveReminderCancelKeepsTheStillAndOkLeavesIt)
+{
+    saveToFileReminder = 1;
+    stillOnScreen();
+    hitState = HIT_C1;
+    recordMessageBoxes(IDCANCEL);
+    clickControl(IDC_CAPTURE);
+    ASSERT_EQ(recordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(recordedMessageBoxes()[0].text, L"Continue without Saving Exam?");
+    EXPECT_EQ(recordedMessageBoxes()[0].caption, L"Save Exam Reminder");
+    EXPECT_EQ(recordedMessageBoxes()[0].type, (UINT)MB_OKCANCEL);
+    EXPECT_TRUE(debugLineSeen(L"dlgCapture: IDCANCEL\n"));
+    EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+    EXPECT_EQ(capturePaused, 1u);
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Start New Exam");
+    EXPECT_TRUE(controlEnabled(IDC_SAVE_TO_FILE));
+    EXPECT_EQ(hitState, static_cast<uint32_t>(HIT_C1));
+
+    recordMessageBoxes(IDOK);
+    clickControl(IDC_CAPTURE);
+    EXPECT_EQ(recordedMessageBoxes().size(), 2u);
+    EXPECT_EQ(displayState, DISPLAY_PREVIEW);
+    EXPECT_EQ(capturePaused, 0u);
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
+    EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE));
+    EXPECT_FALSE(controlEnabled(IDC_SEND));
+    EXPECT_FALSE(controlEnabled(IDC_COPY_TO_CLIPBOARD));
+    EXPECT_EQ(hitState, static_cast<uint32_t>(HIT_NONE));
+    EXPECT_FALSE(takeEvent(hEvent_StillReady)) << "the still's signal is withdrawn";
+}
+
+TEST_F(CaptureFlow, NoReminderForASavedStillOrWithTheReminderOff)
+{
+    struct Case { uint32_t saved, reminder; };
+    for (const Case& c : {Case{1, 1}, Case{0, 0}}) {
+        saveToFileReminder = c.reminder;
+        stillOnScreen();
+        examSaved = c.saved;
+        clickControl(IDC_CAPTURE);
+        EXPECT_EQ(displayState, DISPLAY_PREVIEW);
+    }
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+}
+
+TEST_F(CaptureFlow, PageUpDiscardsAStillWithoutAsking)
+{
+    saveToFileReminder = 1;
+    stillOnScreen();
+    SetDlgItemTextW(ghWnd, IDC_STATUS, L"File Saved!");
+    pressKey(VK_PRIOR);
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+    EXPECT_EQ(displayState, DISPLAY_PREVIEW);
+    EXPECT_EQ(capturePaused, 0u);
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
+    EXPECT_EQ(controlText(IDC_STATUS), L"");
+
+    // In the preview Page Up only clears the status line.
+    SetDlgItemTextW(ghWnd, IDC_STATUS, L"File Saved!");
+    pressKey(VK_PRIOR);
+    EXPECT_EQ(controlText(IDC_STATUS), L"");
+    EXPECT_EQ(captureRequested, 0u);
+}
+
+TEST_F(CaptureFlow, PageDownStartsTheCountdownAndAgainReplacesIt)
+{
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"2");
+    pressKey(VK_NEXT);
+    EXPECT_EQ(captureRequested, 1u);
+    EXPECT_EQ(captureDelayCountdown, 2);
+    tick();
+    EXPECT_EQ(captureDelayCountdown, 1);
+    // The button is disabled, the key is not: the countdown starts over.
+    pressKey(VK_NEXT);
+    EXPECT_EQ(captureDelayCountdown, 2);
+    EXPECT_EQ(captureTimerId, CAPTURE_TIMER_ID);
+}
+
+TEST_F(CaptureFlow, ClosingDuringACountdownKillsTheTimer)
+{
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"5");
+    clickControl(IDC_CAPTURE);
+    ASSERT_EQ(captureTimerId, CAPTURE_TIMER_ID);
+    EXPECT_EQ(closeMainWindowWithoutCaptureThread(), 0);
+    EXPECT_EQ(captureTimerId, 0u);
+    EXPECT_TRUE(debugLineSeen(L"DestroyWindow::KillTimer()\n"));
+}
+
+} // namespace
