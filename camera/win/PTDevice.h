@@ -1,0 +1,103 @@
+// The camera object: the program's one connection to the thermal camera. It
+// finds the camera among the video capture devices by its USB ids, opens it as
+// an asynchronous source reader whose callback is the object itself, finds the
+// seven vendor extension units on the camera's topology, lists the usable
+// formats, sends GET and SET requests to the units' controls, and runs the
+// temperature stream (StreamStart, StreamStop, OnReadSample). The capture
+// thread owns the object: it creates one per arrival, uses it only on its own
+// thread and deletes it directly; the framework's threads come in only through
+// the callback methods.
+#pragma once
+
+#include "camera/cameraIdentity.h"
+#include "camera/mediaTypeTable.h"
+
+#include <windows.h>
+#include <mfidl.h>
+#include <mfreadwrite.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+struct IKsControl;
+struct FrameExchange;
+
+// Where an extension unit was found: its topology node and that node's property
+// interface. The slot owns one reference on the control.
+struct ExtensionUnitNode {
+    uint32_t nodeId = 0;
+    IKsControl* control = nullptr;
+
+    ExtensionUnitNode() = default;
+    ExtensionUnitNode(const ExtensionUnitNode&) = delete;
+    ExtensionUnitNode& operator=(const ExtensionUnitNode&) = delete;
+    ~ExtensionUnitNode();
+    // Takes a reference on newControl, then releases the control held before.
+    void assign(uint32_t newNodeId, IKsControl* newControl);
+};
+
+class PTDevice : public IMFSourceReaderCallback {
+public:
+    PTDevice();
+    virtual ~PTDevice();
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    // IMFSourceReaderCallback
+    STDMETHODIMP OnReadSample(HRESULT status, DWORD streamIndex, DWORD streamFlags, LONGLONG timestamp,
+                              IMFSample* sample) override;
+    STDMETHODIMP OnFlush(DWORD streamIndex) override;
+    STDMETHODIMP OnEvent(DWORD streamIndex, IMFMediaEvent* event) override;
+
+    // 0 success, 1 failure. After a failure the owner deletes the object.
+    uint32_t Init(uint16_t vendorId, uint16_t productId);
+    // 0 success, 1 failure; the buffer is zero-filled first.
+    uint32_t CtrlGet(uint32_t selector, void* data, uint32_t length);
+    void CtrlSet(uint32_t selector, const void* data, uint32_t length);
+
+    // Streaming of the first Y16 format: 0 = the stream runs, 1 = failure.
+    uint32_t StreamStart();
+    void StreamStop();
+
+    // Fields, in the order the camera code documents them. The capture thread
+    // and the tests read them directly.
+    std::atomic<uint8_t> queueEnable;
+    int32_t isY16;
+    IMFMediaSource* pVideoSource;
+    IMFSourceReader* pVideoReader;
+    MediaTypeEntry mediaTypes[MEDIA_TYPE_ROWS];
+    uint32_t mediaTypeCount;
+    int32_t selectedStreamIdx;
+    int32_t isStreaming;
+    ExtensionUnitNode nodes[EXTENSION_UNIT_COUNT];
+    GUID extensionUnitGuids[EXTENSION_UNIT_COUNT];
+    volatile LONG refCount;
+    std::mutex sampleLock;
+    std::condition_variable flushDone;
+
+    // The stream that StreamStart selected. OnReadSample re-arms its reads on
+    // it and StreamStop deselects it: selectedStreamIdx is cleared by
+    // StreamStop while a callback may still be running, so the callback must
+    // not look the stream up through it.
+    std::atomic<DWORD> streamedStreamIdx;
+    // Which start-ups Init achieved, so that the destructor undoes exactly
+    // those and no more.
+    bool comStarted;
+    bool mfStarted;
+    wchar_t vidPidStr[VID_PID_CHARS];
+
+private:
+    uint32_t openDevice(IMFActivate** devices, UINT32 count);
+    uint32_t findExtensionUnits();
+    uint32_t listMediaTypes();
+};
+
+// The frame hand-over record that OnReadSample writes through; set by trv_Init.
+extern FrameExchange* volatile pFrameExchange;
+// The software rotation of incoming samples; 1 = 90 degrees clockwise.
+extern volatile uint32_t rotation;
