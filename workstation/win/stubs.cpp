@@ -2,11 +2,14 @@
 // returns; it is removed from here when the real routine lands in its own file.
 #include <windows.h>
 
+#include "imaging/win/mouseEdit.h"
 #include "imaging/win/paletteLegend.h"
 #include "imaging/win/redraw.h"
 #include "workstation/debugPrint.h"
 #include "workstation/win/about.h"
 #include "workstation/win/advancedSettings.h"
+#include "workstation/win/captureFlow.h"
+#include "workstation/win/displayOptions.h"
 #include "workstation/win/examSave.h"
 #include "workstation/win/sendEmail.h"
 #include "workstation/win/temperatureTarget.h"
@@ -19,18 +22,21 @@ void displayPaletteLegend(HWND)
 {
 }
 
-void dlgSave(HWND, int)
+void processMouseMove()
 {
-    TsDbg(1, L"dlgSave: not available yet\n");
 }
 
-void dlgImport(HWND)
+void dlgDisplayOptions(HWND, int)
 {
-    TsDbg(1, L"dlgImport: not available yet\n");
 }
 
-void restoreImportBackup()
+void displaySaveFolder(HWND)
 {
+}
+
+void dlgCapture(HWND)
+{
+    TsDbg(1, L"dlgCapture: not available yet\n");
 }
 
 HWND hDlgAdvancedSettings = nullptr;

@@ -1,0 +1,639 @@
+// Saving and importing exams through the real routines and the real main
+// window (the file dialogs and, where a failure is wanted, the file writes are
+// answered by the test): file names under the three filters, the exam and
+// picture files byte by byte, the quick save, the patient-field boxes, failed
+// writes, and the import's hand-over with the capture thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "testSupport.h"
+#include "workstation/appState.h"
+#include "workstation/kelvoFile.h"
+#include "workstation/settings.h"
+#include "workstation/win/appHandles.h"
+#include "workstation/win/examSave.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// What the file dialog answers: a file name relative to the test folder (or a
+// full path), the filter chosen, or a cancel.
+struct DialogAnswer {
+    std::wstring name;
+    DWORD filterIndex = 1;
+    bool cancel = false;
+};
+DialogAnswer answer;
+int dialogCalls = 0;
+OPENFILENAMEW lastDialog;
+std::wstring lastDialogFile;
+std::wstring lastInitialDir;
+std::wstring testFolder;
+
+BOOL answerDialog(OPENFILENAMEW* ofn, bool)
+{
+    ++dialogCalls;
+    lastDialog = *ofn;
+    lastDialogFile = ofn->lpstrFile;
+    lastInitialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+    if (answer.cancel)
+        return FALSE;
+    std::wstring path = answer.name.find(L'\\') == std::wstring::npos ? testFolder + answer.name : answer.name;
+    wcsncpy(ofn->lpstrFile, path.c_str(), ofn->nMaxFile - 1);
+    ofn->lpstrFile[ofn->nMaxFile - 1] = 0;
+    ofn->nFilterIndex = answer.filterIndex;
+    return TRUE;
+}
+
+// A write that fails for one size of write (the frame, the trailer...).
+DWORD failingWriteSize = 0;
+BOOL failOneWrite(HANDLE file, const void* data, DWORD size, DWORD* written)
+{
+    if (size == failingWriteSize) {
+        *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size, written, nullptr);
+}
+
+std::wstring makeTestFolder()
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t folder[MAX_PATH];
+    swprintf(folder, MAX_PATH, L"%lsexamSave-%lu-%lu\\", temp, (unsigned long)GetCurrentProcessId(),
+             (unsigned long)GetTickCount());
+    CreateDirectoryW(folder, nullptr);
+    return folder;
+}
+
+long long fileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+Bytes readAll(const std::wstring& path)
+{
+    Bytes bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    bytes.resize(static_cast<size_t>(GetFileSize(file, nullptr)));
+    DWORD got = 0;
+    if (!bytes.empty())
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+void writeAllBytes(const std::wstring& path, const Bytes& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    if (!bytes.empty())
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::vector<std::wstring> folderNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
+            names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+uint32_t le32(const Bytes& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+std::wstring windowText(HWND window, int id = 0)
+{
+    wchar_t text[600] = {};
+    if (id == 0)
+        GetWindowTextW(window, text, 600);
+    else
+        GetDlgItemTextW(window, id, text, 600);
+    return text;
+}
+
+void setPatientEdits(HWND window, const wchar_t* last, const wchar_t* first, const wchar_t* id,
+                     const wchar_t* region)
+{
+    SetDlgItemTextW(window, IDC_PATIENT_LAST_NAME, last);
+    SetDlgItemTextW(window, IDC_PATIENT_FIRST_NAME, first);
+    SetDlgItemTextW(window, IDC_PATIENT_ID, id);
+    SetDlgItemTextW(window, IDC_PATIENT_REGION, region);
+}
+
+void fillFrame(uint16_t seed)
+{
+    for (int i = 0; i < FRAME_PIXELS; ++i)
+        appFrameBuffer[i] = static_cast<uint16_t>(29000 + (i * 7 + seed) % 900);
+}
+
+void fillPicture()
+{
+    size_t bytes = static_cast<size_t>(dibStride(490)) * 650;
+    for (size_t i = 0; i < bytes; ++i)
+        bmpFileDib.bits[i] = static_cast<uint8_t>(i * 13 + 1);
+}
+
+class ExamSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useTestSettingsKey();
+        window = startMainWindow();
+        ASSERT_NE(window, nullptr);
+        pumpMessagesFor(200);
+        recordMessageBoxes(IDOK);
+        testFolder = makeTestFolder();
+        wcsncpy(lastSavePath, testFolder.c_str(), SAVE_PATH_CHARS - 1);
+        answer = DialogAnswer();
+        dialogCalls = 0;
+        examFileDialogHook = answerDialog;
+        examFileWriteHook = nullptr;
+        examTime = ExamTime{2024, 3, 6, 2, 9, 5, 3, 120};
+        setPatientEdits(window, L"last", L"first", L"17", L"back");
+        fillFrame(0);
+        fillPicture();
+        examSaved = 0;
+    }
+    void TearDown() override
+    {
+        examFileDialogHook = nullptr;
+        examFileWriteHook = nullptr;
+        closeMainWindow();
+    }
+    std::wstring path(const wchar_t* name) const { return testFolder + name; }
+    HWND window = nullptr;
+};
+
+TEST_F(ExamSave, SaveWritesTheExamAndItsPicture)
+{
+    paletteIndex = 2;
+    hotZoneWidth = 23;
+    C1 = {61, 12};
+    answer.name = L"exam";
+    dlgSave(window, 1);
+
+    // The dialog: owner, proposed name, filters, flags and the save folder.
+    EXPECT_EQ(1, dialogCalls);
+    EXPECT_EQ(window, lastDialog.hwndOwner);
+    EXPECT_EQ(L"last_first_17_back_20240302_090503", lastDialogFile);
+    EXPECT_EQ(testFolder, lastInitialDir);
+    EXPECT_EQ(0x200804u, lastDialog.Flags);
+    EXPECT_EQ(0u, lastDialog.nFilterIndex);
+    EXPECT_EQ(MAX_PATH, static_cast<int>(lastDialog.nMaxFile));
+    EXPECT_EQ(0, std::memcmp(lastDialog.lpstrFilter,
+                             L"Kelvo Files (*.kelvo)\0*.kelvo\0Y16 Files (*.y16)\0*.y16\0All Files (*.*)\0*.*\0",
+                             sizeof(L"Kelvo Files (*.kelvo)\0*.kelvo\0Y16 Files (*.y16)\0*.y16\0All Files (*.*)\0*.*\0")));
+
+    Bytes exam = readAll(path(L"exam.kelvo"));
+    ASSERT_EQ(38700u, exam.size());
+    EXPECT_EQ(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
+    EXPECT_EQ(5u, le32(exam, 38400));
+    EXPECT_EQ(0, std::memcmp(&exam[38404], "last\0", 5));
+    EXPECT_EQ(2u, le32(exam, 38484));
+    EXPECT_EQ(23u, le32(exam, 38512));
+    EXPECT_EQ(61u, le32(exam, 38568));
+    EXPECT_EQ(0, std::memcmp(&exam[38668], "back\0", 5));
+
+    Bytes bmp = readAll(path(L"exam.bmp"));
+    ASSERT_EQ(956854u, bmp.size());
+    EXPECT_EQ('B', bmp[0]);
+    EXPECT_EQ('M', bmp[1]);
+    EXPECT_EQ(956854u, le32(bmp, 2));
+    EXPECT_EQ(0u, le32(bmp, 6));
+    EXPECT_EQ(54u, le32(bmp, 10));
+    EXPECT_EQ(40u, le32(bmp, 14));
+    EXPECT_EQ(490u, le32(bmp, 18));
+    EXPECT_EQ(650u, le32(bmp, 22));
+    EXPECT_EQ(0x00180001u, le32(bmp, 26)); // 1 plane, 24 bits
+    EXPECT_EQ(0u, le32(bmp, 30));
+    EXPECT_EQ(956800u, le32(bmp, 34));
+    for (size_t at = 38; at < 54; at += 4)
+        EXPECT_EQ(0u, le32(bmp, at)) << at;
+    EXPECT_EQ(0, std::memcmp(&bmp[54], bmpFileDib.bits, 956800));
+
+    // The success actions.
+    EXPECT_EQ(L"File Saved!", windowText(ghWnd, IDC_STATUS));
+    EXPECT_EQ(1u, examSaved);
+    EXPECT_EQ(path(L"exam.kelvo"), examFilePath);
+    EXPECT_EQ(path(L"exam.bmp"), bmpFilePath);
+    EXPECT_EQ(testFolder, lastSavePath);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(ghWnd, IDC_SEND)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(ghWnd, IDC_COPY_TO_CLIPBOARD)));
+    EXPECT_STREQ(L"", emailNote);
+    EXPECT_EQ(std::wstring(windowTitle) + L" (exam.kelvo)", windowText(window));
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+    // Nothing else is left in the folder (no temporary file).
+    EXPECT_EQ(2u, folderNames(testFolder).size());
+}
+
+TEST_F(ExamSave, NamesUnderTheThreeFilters)
+{
+    struct Case { const wchar_t* chosen; DWORD filter; const wchar_t* exam; long long size; const wchar_t* bmp; };
+    const Case cases[] = {
+        {L"exam", 1, L"exam.kelvo", 38700, L"exam.bmp"},
+        {L"EXAM2.KELVO", 1, L"EXAM2.KELVO", 38700, L"EXAM2.bmp"},
+        {L"exam3.y16", 1, L"exam3.y16.kelvo", 38700, L"exam3.y16.bmp"},
+        {L"raw", 2, L"raw.y16", 38400, L"raw.bmp"},
+        {L"raw2.Y16", 2, L"raw2.Y16", 38400, L"raw2.bmp"},
+        {L"scan.raw", 3, L"scan.raw", 38400, L"scan.bmp"},
+    };
+    for (const Case& c : cases) {
+        std::wstring titleBefore = windowText(window);
+        answer.name = c.chosen;
+        answer.filterIndex = c.filter;
+        dlgSave(window, 1);
+        EXPECT_EQ(path(c.exam), examFilePath) << c.chosen;
+        EXPECT_EQ(c.size, fileSize(path(c.exam))) << c.chosen;
+        EXPECT_EQ(path(c.bmp), bmpFilePath) << c.chosen;
+        EXPECT_EQ(956854, fileSize(path(c.bmp))) << c.chosen;
+        if (c.filter == 1)
+            EXPECT_NE(titleBefore, windowText(window)) << c.chosen;
+        else
+            EXPECT_EQ(titleBefore, windowText(window)) << c.chosen;
+    }
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+}
+
+TEST_F(ExamSave, ExamInAFolderWithADotGetsItsPictureBeside)
+{
+    std::wstring dotted = testFolder + L"exam.data\\";
+    CreateDirectoryW(dotted.c_str(), nullptr);
+    answer.name = dotted + L"last_first_17_back_20240302_090503";
+    dlgSave(window, 1);
+    EXPECT_EQ(38700, fileSize(dotted + L"last_first_17_back_20240302_090503.kelvo"));
+    EXPECT_EQ(956854, fileSize(dotted + L"last_first_17_back_20240302_090503.bmp"));
+    EXPECT_EQ(dotted, lastSavePath);
+}
+
+TEST_F(ExamSave, QuickSaveUsesTheSaveFolderAndTheProposedName)
+{
+    dlgSave(window, 0);
+    EXPECT_EQ(0, dialogCalls);
+    EXPECT_EQ(38700, fileSize(path(L"last_first_17_back_20240302_090503.kelvo")));
+    EXPECT_EQ(956854, fileSize(path(L"last_first_17_back_20240302_090503.bmp")));
+    EXPECT_EQ(testFolder, lastSavePath);
+    EXPECT_EQ(1u, examSaved);
+
+    // Saving over an existing exam replaces it without a question.
+    fillFrame(77);
+    dlgSave(window, 0);
+    Bytes exam = readAll(path(L"last_first_17_back_20240302_090503.kelvo"));
+    ASSERT_EQ(38700u, exam.size());
+    EXPECT_EQ(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+}
+
+TEST_F(ExamSave, InvalidPatientFieldStopsTheSave)
+{
+    struct Case { const wchar_t* last; const wchar_t* id; const wchar_t* region; int focus; const wchar_t* first; };
+    const Case cases[] = {
+        {L"Jo<e", L"1?", L"back", IDC_PATIENT_LAST_NAME, L"The [ Last Name ] field contains an invalid character."},
+        {L"Joe", L"1?", L"back", IDC_PATIENT_ID, L"The [ ID # ] field contains an invlaid character."},
+        {L"Joe", L"17", L"a\\..\\b", IDC_PATIENT_REGION, L"The [ Region ] field contains an invalid character."},
+    };
+    size_t boxes = 0;
+    for (const Case& c : cases) {
+        setPatientEdits(window, c.last, L"first", c.id, c.region);
+        SetFocus(GetDlgItem(window, IDC_CAPTURE));
+        dlgSave(window, 1);
+        ASSERT_EQ(++boxes, recordedMessageBoxes().size()) << c.first;
+        const RecordedBox& box = recordedMessageBoxes().back();
+        EXPECT_EQ(L"Invalid character entered...", box.caption);
+        EXPECT_EQ(0u, box.text.find(std::wstring(c.first) + L"\n\nList of invalid characters:\n")) << c.first;
+        EXPECT_NE(std::wstring::npos, box.text.find(L"* (asterisk)\n\nSelect OK to edit and remove the invalid character."));
+        EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), box.type);
+        EXPECT_EQ(GetDlgItem(window, c.focus), GetFocus()) << c.first;
+        // The fields hold the edits' text, and nothing was asked or written.
+        EXPECT_STREQ(c.last, patientLastName);
+    }
+    EXPECT_EQ(0, dialogCalls);
+    EXPECT_TRUE(folderNames(testFolder).empty());
+    EXPECT_EQ(0u, examSaved);
+}
+
+TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
+{
+    answer.name = L"exam";
+    dlgSave(window, 1);
+    Bytes old = readAll(path(L"exam.kelvo"));
+    Bytes oldPicture = readAll(path(L"exam.bmp"));
+    ASSERT_EQ(38700u, old.size());
+
+    // The frame's write, then the trailer's: each failure keeps the old files
+    // and says that the exam was not saved.
+    for (DWORD size : {DWORD(38400), DWORD(300)}) {
+        examSaved = 0;
+        SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+        fillFrame(static_cast<uint16_t>(size));
+        failingWriteSize = size;
+        examFileWriteHook = failOneWrite;
+        size_t boxes = recordedMessageBoxes().size();
+        dlgSave(window, 1);
+        EXPECT_EQ(old, readAll(path(L"exam.kelvo"))) << size;
+        EXPECT_EQ(oldPicture, readAll(path(L"exam.bmp"))) << size;
+        ASSERT_EQ(boxes + 1, recordedMessageBoxes().size()) << size;
+        EXPECT_NE(std::wstring::npos, recordedMessageBoxes().back().text.find(L"not saved"));
+        EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS)) << size;
+        EXPECT_EQ(0u, examSaved) << size;
+        EXPECT_EQ(2u, folderNames(testFolder).size()) << size;
+    }
+
+    // A picture that cannot be written: the exam is in place, but the save does
+    // not report success.
+    failingWriteSize = 956800;
+    dlgSave(window, 1);
+    EXPECT_EQ(0, std::memcmp(readAll(path(L"exam.kelvo")).data(), appFrameBuffer, 38400));
+    EXPECT_EQ(oldPicture, readAll(path(L"exam.bmp")));
+    EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS));
+    EXPECT_EQ(0u, examSaved);
+}
+
+TEST_F(ExamSave, NameEndingInBmpIsRefused)
+{
+    std::wstring folderBefore = lastSavePath;
+    for (const wchar_t* name : {L"pic.bmp", L"PIC.BMP"}) {
+        answer.name = name;
+        answer.filterIndex = 3;
+        dlgSave(window, 1);
+    }
+    ASSERT_EQ(2u, recordedMessageBoxes().size());
+    EXPECT_NE(std::wstring::npos, recordedMessageBoxes()[0].text.find(L".bmp"));
+    EXPECT_TRUE(folderNames(testFolder).empty());
+    EXPECT_EQ(folderBefore, lastSavePath);
+    EXPECT_EQ(0u, examSaved);
+}
+
+TEST_F(ExamSave, CancelChangesNothing)
+{
+    answer.cancel = true;
+    dlgSave(window, 1);
+    dlgImport(window);
+    EXPECT_EQ(2, dialogCalls);
+    EXPECT_TRUE(folderNames(testFolder).empty());
+    EXPECT_EQ(0u, examSaved);
+    EXPECT_STREQ(L"", examFilePath);
+}
+
+TEST_F(ExamSave, ImportReadsBackWhatWasSaved)
+{
+    paletteIndex = 1;
+    paletteAutoRange = 0;
+    displaySpine = 1;
+    hotZoneOffset = 5;
+    temperatureTargetRect = TargetRect{10, 20, 30, 40};
+    C1 = {55, 9};
+    S1 = {57, 150};
+    examTime = ExamTime{2023, 11, 4, 25, 14, 33, 59, 7};
+    answer.name = L"roundtrip";
+    dlgSave(window, 1);
+    Bytes frame(reinterpret_cast<uint8_t*>(appFrameBuffer), reinterpret_cast<uint8_t*>(appFrameBuffer) + 38400);
+
+    // The live state moves on.
+    fillFrame(500);
+    paletteIndex = 4;
+    paletteAutoRange = 1;
+    displaySpine = 0;
+    hotZoneOffset = 2;
+    temperatureTargetRect = TargetRect{90, 20, 100, 30};
+    C1 = {1, 1};
+    S1 = {2, 2};
+    examTime = ExamTime{};
+    setPatientEdits(window, L"Other", L"Person", L"99", L"neck");
+    emailNote[0] = L'x';
+    emailNote[1] = 0;
+
+    answer.name = L"roundtrip.kelvo";
+    dlgImport(window);
+    EXPECT_EQ(0, std::memcmp(frame.data(), appFrameBuffer, 38400));
+    EXPECT_EQ(1u, paletteIndex);
+    EXPECT_EQ(0u, paletteAutoRange);
+    EXPECT_EQ(1u, displaySpine);
+    EXPECT_EQ(5u, hotZoneOffset);
+    EXPECT_EQ(10, temperatureTargetRect.left);
+    EXPECT_EQ(40, temperatureTargetRect.bottom);
+    EXPECT_EQ(55, C1.x);
+    EXPECT_EQ(150, S1.y);
+    EXPECT_EQ(2023, examTime.year);
+    EXPECT_EQ(25, examTime.day);
+    EXPECT_EQ(4, examTime.dayOfWeek);
+    // The patient fields and their edits show the exam's.
+    EXPECT_STREQ(L"last", patientLastName);
+    EXPECT_EQ(L"back", windowText(window, IDC_PATIENT_REGION));
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(window, IDC_DISPLAY_SPINE));
+
+    EXPECT_EQ(path(L"roundtrip.kelvo"), examFilePath);
+    EXPECT_EQ(path(L"roundtrip.bmp"), bmpFilePath);
+    EXPECT_STREQ(L"", emailNote);
+    EXPECT_EQ(L"Start New Exam", windowText(window, IDC_CAPTURE));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(ghWnd, IDC_SAVE_TO_FILE)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(ghWnd, IDC_SEND)));
+    EXPECT_EQ(std::wstring(windowTitle) + L" (roundtrip.kelvo)", windowText(window));
+
+    // The live values were set aside, and leaving the still puts them back.
+    EXPECT_EQ(4u, importBackup.paletteIndex);
+    EXPECT_EQ(2u, importBackup.hotZoneOffset);
+    EXPECT_EQ(90, importBackup.targetLeft);
+    EXPECT_STREQ(L"Other", importBackup.patientLastName);
+    EXPECT_STREQ(L"neck", importBackup.patientRegion);
+    restoreImportBackup();
+    EXPECT_EQ(4u, paletteIndex);
+    EXPECT_EQ(1u, paletteAutoRange);
+    EXPECT_EQ(100, temperatureTargetRect.right);
+    EXPECT_STREQ(L"Person", patientFirstName);
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+}
+
+TEST_F(ExamSave, ImportOfARawFrameKeepsSettingsAndPatient)
+{
+    // A bare frame, even under an exam name, carries no settings.
+    Bytes raw(38400);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<uint8_t>(i * 3);
+    writeAllBytes(path(L"frame.kelvo"), raw);
+    hotZoneWidth = 17;
+    setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
+    std::wstring title = windowText(window);
+
+    answer.name = L"frame.kelvo";
+    dlgImport(window);
+    EXPECT_EQ(0, std::memcmp(raw.data(), appFrameBuffer, 38400));
+    EXPECT_EQ(17u, hotZoneWidth);
+    EXPECT_STREQ(L"Keep", patientLastName);
+    EXPECT_EQ(L"Keep", windowText(window, IDC_PATIENT_LAST_NAME));
+    EXPECT_EQ(title, windowText(window));
+    EXPECT_EQ(path(L"frame.bmp"), bmpFilePath);
+}
+
+TEST_F(ExamSave, ImportOfABadTrailerStillShowsTheFrame)
+{
+    // An unknown version and a trailer cut short: the frame is read, nothing of
+    // the trailer is applied.
+    struct Case { uint32_t version; size_t trailer; };
+    for (Case c : {Case{6, 300}, Case{5, 120}, Case{3, 300}}) {
+        Bytes file(38400 + c.trailer, 0x41);
+        std::memcpy(&file[38400], &c.version, 4);
+        writeAllBytes(path(L"bad.kelvo"), file);
+        hotZoneWidth = 17;
+        setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
+        answer.name = L"bad.kelvo";
+        dlgImport(window);
+        EXPECT_EQ(0x4141, appFrameBuffer[0]);
+        EXPECT_EQ(17u, hotZoneWidth) << c.version;
+        EXPECT_STREQ(L"Keep", patientLastName) << c.version;
+    }
+}
+
+TEST_F(ExamSave, ShortFileIsRefused)
+{
+    writeAllBytes(path(L"short.kelvo"), Bytes(38399, 0x11));
+    writeAllBytes(path(L"empty.y16"), Bytes());
+    Bytes frameBefore(reinterpret_cast<uint8_t*>(appFrameBuffer), reinterpret_cast<uint8_t*>(appFrameBuffer) + 38400);
+    for (const wchar_t* name : {L"short.kelvo", L"empty.y16"}) {
+        answer.name = name;
+        dlgImport(window);
+    }
+    ASSERT_EQ(2u, recordedMessageBoxes().size());
+    EXPECT_NE(std::wstring::npos, recordedMessageBoxes()[0].text.find(L"not imported"));
+    EXPECT_EQ(0, std::memcmp(frameBefore.data(), appFrameBuffer, 38400));
+    EXPECT_NE(DISPLAY_IMPORTED_STILL, displayState);
+    EXPECT_EQ(0u, importStillPending);
+    EXPECT_STREQ(L"", examFilePath);
+}
+
+TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
+{
+    // 38400 + 300 bytes of exam and 50 MB after it.
+    answer.name = L"big";
+    hotZoneWidth = 29;
+    dlgSave(window, 1);
+    HANDLE file = CreateFileW(path(L"big.kelvo").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = 38700 + 50LL * 1024 * 1024;
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    hotZoneWidth = 3;
+    answer.name = L"big.kelvo";
+    dlgImport(window);
+    EXPECT_EQ(29u, hotZoneWidth);
+}
+
+// The hand-over with the capture thread, played by the test itself: no main
+// window, no camera thread; the test's own events.
+class ImportHandOver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        captureDebugLines();
+        recordMessageBoxes(IDOK);
+        testFolder = makeTestFolder();
+        wcsncpy(lastSavePath, testFolder.c_str(), SAVE_PATH_CHARS - 1);
+        hEvent_StillReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        hEvent_UpdateDisplay = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        examFileDialogHook = answerDialog;
+        answer = DialogAnswer();
+        answer.name = L"exam.kelvo";
+        // An exam file whose frame starts with 0x2222.
+        Bytes file(38700, 0x22);
+        uint32_t version = 5;
+        std::memcpy(&file[38400], &version, 4);
+        writeAllBytes(path(L"exam.kelvo"), file);
+        fillFrame(0);
+        importBackup.paletteIndex = 77;
+        displayState = DISPLAY_PREVIEW;
+        capturePaused = 0;
+        importStillPending = 0;
+    }
+    void TearDown() override { examFileDialogHook = nullptr; }
+    std::wstring path(const wchar_t* name) const { return testFolder + name; }
+};
+
+TEST_F(ImportHandOver, TimeOutPutsTheStateBack)
+{
+    uint16_t firstPixel = appFrameBuffer[0];
+    DWORD start = GetTickCount();
+    dlgImport(nullptr);
+    EXPECT_GE(GetTickCount() - start, 2900u);
+    EXPECT_TRUE(debugLineSeen(L"Error waiting for access to the app buffer\n"));
+    EXPECT_EQ(DISPLAY_PREVIEW, displayState);
+    EXPECT_EQ(0u, importStillPending);
+    EXPECT_EQ(77u, importBackup.paletteIndex);
+    EXPECT_EQ(firstPixel, appFrameBuffer[0]);
+    EXPECT_STREQ(L"", examFilePath);
+}
+
+HWND sentTo;
+DWORD WINAPI captureThreadStandIn(LPVOID)
+{
+    // Freezes the still as the capture thread does, after a call that waits
+    // for the user-interface thread (as its control updates do).
+    DWORD start = GetTickCount();
+    while (displayState != DISPLAY_IMPORTED_STILL && GetTickCount() - start < 5000)
+        Sleep(1);
+    SendMessageW(sentTo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sent"));
+    capturePaused = 1;
+    SetEvent(hEvent_StillReady);
+    return 0;
+}
+
+TEST_F(ImportHandOver, WaitServesCallsOfTheCaptureThread)
+{
+    sentTo = CreateWindowW(L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sentTo, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, captureThreadStandIn, nullptr, 0, nullptr);
+    DWORD start = GetTickCount();
+    dlgImport(nullptr);
+    EXPECT_LT(GetTickCount() - start, 2500u);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    EXPECT_EQ(L"sent", windowText(sentTo));
+    EXPECT_EQ(0x2222, appFrameBuffer[0]);
+    EXPECT_EQ(DISPLAY_IMPORTED_STILL, displayState);
+    EXPECT_EQ(1u, newFrame);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hEvent_UpdateDisplay, 0));
+    EXPECT_NE(77u, importBackup.paletteIndex);
+    EXPECT_EQ(path(L"exam.kelvo"), examFilePath);
+    DestroyWindow(sentTo);
+}
+
+TEST_F(ImportHandOver, StillOnScreenNeedsNoHandOver)
+{
+    capturePaused = 1;
+    displayState = DISPLAY_CAPTURED_STILL;
+    DWORD start = GetTickCount();
+    dlgImport(nullptr);
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_EQ(DISPLAY_CAPTURED_STILL, displayState);
+    EXPECT_EQ(0u, importStillPending);
+    EXPECT_EQ(0x2222, appFrameBuffer[0]);
+}
+
+} // namespace

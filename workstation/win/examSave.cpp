@@ -1,0 +1,555 @@
+// Saving and importing exams. dlgSave checks the patient fields, finds the
+// exam's path (save dialog or quick save into the save folder), writes the
+// frame with the trailer (.kelvo) or alone (.y16 and other names), and then the
+// composed picture as a .bmp beside it. dlgImport takes the frame over from the
+// capture thread, sets the live settings aside, and reads a raw frame or an
+// exam file back.
+//
+// Files are written to a temporary file in the same folder and put in place
+// only once every byte is written, so a failed save never destroys an exam that
+// was there before. An exam is never reported saved unless all of it was
+// written.
+#include "workstation/win/examSave.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "resources/resource.h"
+#include "workstation/appState.h"
+#include "workstation/debugPrint.h"
+#include "workstation/examNames.h"
+#include "workstation/kelvoFile.h"
+#include "workstation/settings.h"
+#include "workstation/win/appHandles.h"
+#include "workstation/win/displayOptions.h"
+#include "workstation/win/messageBox.h"
+#include "workstation/win/settingsStore.h"
+#include "workstation/win/sound.h"
+#include "workstation/win/uiWait.h"
+
+ImportBackup importBackup;
+ExamFileDialog examFileDialogHook = nullptr;
+ExamFileWrite examFileWriteHook = nullptr;
+
+namespace {
+
+const wchar_t FILE_FILTER[] =
+    L"Kelvo Files (*.kelvo)\0*.kelvo\0"
+    L"Y16 Files (*.y16)\0*.y16\0"
+    L"All Files (*.*)\0*.*\0";
+
+const DWORD FILE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_LONGNAMES;
+const DWORD IMPORT_WAIT_MS = 3000;
+const DWORD BMP_FILE_HEADER_BYTES = 14;
+const DWORD BMP_INFO_HEADER_BYTES = 40;
+
+const wchar_t* const SAVE_CAPTION = L"Save Exam";
+const wchar_t* const NOT_SAVED_TEXT = L"Error writing the exam file. The exam was not saved.";
+const wchar_t* const NAME_TOO_LONG_TEXT = L"The file name is too long. The exam was not saved.";
+const wchar_t* const BMP_NAME_TEXT =
+    L"An exam cannot be saved under a name ending in \".bmp\": that name belongs to the exam picture.\n\n"
+    L"Please choose another name. The exam was not saved.";
+const wchar_t* const IMPORT_CAPTION = L"Import from File";
+const wchar_t* const TOO_SHORT_TEXT = L"The file is too short to hold an exam and was not imported.";
+
+struct PatientEdit {
+    int controlId;
+    wchar_t* field;
+    int capacity;
+};
+
+const PatientEdit PATIENT_EDITS[PATIENT_FIELD_COUNT] = {
+    {IDC_PATIENT_LAST_NAME, patientLastName, PATIENT_NAME_CHARS},
+    {IDC_PATIENT_FIRST_NAME, patientFirstName, PATIENT_NAME_CHARS},
+    {IDC_PATIENT_ID, patientId, PATIENT_ID_CHARS},
+    {IDC_PATIENT_REGION, patientRegion, PATIENT_REGION_CHARS},
+};
+
+unsigned handleBits(HWND hWnd)
+{
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(hWnd));
+}
+
+void copyText(wchar_t* dest, size_t capacity, const wchar_t* src)
+{
+    size_t n = 0;
+    while (n + 1 < capacity && src[n] != 0) {
+        dest[n] = src[n];
+        ++n;
+    }
+    dest[n] = 0;
+}
+
+void readPatientEdits(HWND hDlg)
+{
+    for (const PatientEdit& edit : PATIENT_EDITS) {
+        edit.field[0] = 0;
+        GetDlgItemTextW(hDlg, edit.controlId, edit.field, edit.capacity);
+    }
+}
+
+// The folder the file dialogs open in: the save folder, else the documents.
+void initialFolder(HWND hDlg, wchar_t* folder)
+{
+    if (lastSavePath[0] != 0) {
+        copyText(folder, MAX_PATH, lastSavePath);
+        return;
+    }
+    folder[0] = 0;
+    if (!SHGetSpecialFolderPathW(hDlg, folder, CSIDL_PERSONAL, FALSE))
+        folder[0] = 0;
+}
+
+BOOL showFileDialog(OPENFILENAMEW* ofn, bool saving)
+{
+    if (examFileDialogHook != nullptr)
+        return examFileDialogHook(ofn, saving);
+    return saving ? GetSaveFileNameW(ofn) : GetOpenFileNameW(ofn);
+}
+
+void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wchar_t* folder)
+{
+    std::memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = FILE_FILTER;
+    ofn.nFilterIndex = 0;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = folder[0] != 0 ? folder : nullptr;
+    ofn.Flags = FILE_DIALOG_FLAGS;
+}
+
+void refuse(HWND owner, const wchar_t* text, const wchar_t* caption)
+{
+    appMessageBox(owner, text, caption, MB_OK | MB_ICONERROR);
+}
+
+void setExamTitle(HWND hWnd, const wchar_t* path)
+{
+    wchar_t base[MAX_PATH];
+    baseNameOfPath(path, base, MAX_PATH);
+    std::wstring title = std::wstring(windowTitle) + L" (" + base + L".kelvo)";
+    wchar_t text[512];
+    copyText(text, 512, title.c_str());
+    SetWindowTextW(hWnd, text);
+}
+
+// The picture's name beside an exam, with the two trace lines.
+bool pictureName(const wchar_t* examPath, wchar_t* bmp)
+{
+    wchar_t stem[MAX_PATH];
+    bool ok = makeBmpFileName(examPath, bmp, MAX_PATH, stem, MAX_PATH);
+    TsDbg(1, L"filenameBmp: %ls\n", stem);
+    TsDbg(1, L"filenameBmp: %ls\n", bmp);
+    return ok;
+}
+
+bool writeAll(HANDLE file, const void* data, DWORD size)
+{
+    DWORD written = 0;
+    BOOL ok = examFileWriteHook != nullptr ? examFileWriteHook(file, data, size, &written)
+                                           : WriteFile(file, data, size, &written, nullptr);
+    return ok && written == size;
+}
+
+// A new file beside `path`, to be put in its place by commitFile. The
+// temporary name is unique in that folder.
+HANDLE createBeside(const wchar_t* path, wchar_t* tempPath)
+{
+    wchar_t folder[MAX_PATH];
+    folderOfPath(path, folder, MAX_PATH);
+    if (folder[0] == 0)
+        copyText(folder, MAX_PATH, L".\\");
+    if (GetTempFileNameW(folder, L"kvo", 0, tempPath) == 0) {
+        TsDbg(1, L"Error Creating File - %08X\n", static_cast<unsigned>(GetLastError()));
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE file = CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        TsDbg(1, L"Error Creating File - %08X\n", static_cast<unsigned>(GetLastError()));
+        DeleteFileW(tempPath);
+    }
+    return file;
+}
+
+// Puts the finished temporary file in place of `path` (replacing an old file
+// of that name), or removes it when `complete` is false or the move fails.
+bool commitFile(HANDLE file, const wchar_t* tempPath, const wchar_t* path, bool complete)
+{
+    if (!CloseHandle(file))
+        complete = false;
+    if (complete && MoveFileExW(tempPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (complete)
+        TsDbg(1, L"Error Replacing File - %08X\n", static_cast<unsigned>(GetLastError()));
+    DeleteFileW(tempPath);
+    return false;
+}
+
+// The exam file: the frame, and under the exam filter the trailer.
+bool writeExamFile(const wchar_t* path, bool withTrailer)
+{
+    wchar_t tempPath[MAX_PATH];
+    HANDLE file = createBeside(path, tempPath);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = writeAll(file, appFrameBuffer, FRAME_BYTES);
+    if (!ok)
+        TsDbg(1, L"dlgSave: Error writing frame - %08X\n", static_cast<unsigned>(GetLastError()));
+    if (ok && withTrailer)
+        ok = kelvoWriteFile(file) == 0;
+    return commitFile(file, tempPath, path, ok);
+}
+
+void putLe16(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void putLe32(uint8_t* p, uint32_t v)
+{
+    putLe16(p, v);
+    putLe16(p + 2, v >> 16);
+}
+
+// The composed picture of the still as a 24-bit bitmap file.
+bool writePictureFile(const wchar_t* path)
+{
+    BITMAPINFOHEADER info = bmpFileDib.header.bmiHeader;
+    LONG height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
+    if (bmpFileDib.bits == nullptr || info.biWidth <= 0 || height <= 0 || info.biBitCount != 24) {
+        TsDbg(1, L"SaveBmp: no picture to write\n");
+        return false;
+    }
+    // The size always follows from the picture's own dimensions, so the write
+    // never reaches past the bitmap's pixels.
+    DWORD imageSize = static_cast<DWORD>(dibStride(info.biWidth)) * static_cast<DWORD>(height);
+    info.biSizeImage = imageSize;
+
+    uint8_t fileHeader[BMP_FILE_HEADER_BYTES] = {'B', 'M'};
+    putLe32(fileHeader + 2, BMP_FILE_HEADER_BYTES + BMP_INFO_HEADER_BYTES + imageSize);
+    putLe32(fileHeader + 10, BMP_FILE_HEADER_BYTES + BMP_INFO_HEADER_BYTES);
+    TsDbg(1, L"sizeof(bmfi): %d\n", static_cast<int>(BMP_FILE_HEADER_BYTES));
+    TsDbg(1, L"sizeof(VLM_BITMAPINFOHEADER): %d\n", static_cast<int>(sizeof info));
+    TsDbg(1, L"bmpFileImageSize: %d\n", static_cast<int>(imageSize));
+
+    wchar_t tempPath[MAX_PATH];
+    HANDLE file = createBeside(path, tempPath);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = writeAll(file, fileHeader, BMP_FILE_HEADER_BYTES);
+    if (!ok) {
+        TsDbg(1, L"SaveBmp: Error writing file header - %08X\n", static_cast<unsigned>(GetLastError()));
+    } else if (!(ok = writeAll(file, &info, BMP_INFO_HEADER_BYTES))) {
+        TsDbg(1, L"SaveBmp: Error writing bmp header - %08X\n", static_cast<unsigned>(GetLastError()));
+    } else if (!(ok = writeAll(file, bmpFileDib.bits, imageSize))) {
+        TsDbg(1, L"SaveBmp: Error writing bmp data - %08X\n", static_cast<unsigned>(GetLastError()));
+    }
+    return commitFile(file, tempPath, path, ok);
+}
+
+void enableControl(HWND hWnd, int id, BOOL enable)
+{
+    EnableWindow(GetDlgItem(hWnd, id), enable);
+}
+
+} // namespace
+
+int32_t kelvoWriteFile(HANDLE file)
+{
+    uint8_t trailer[KELVO_TRAILER_BYTES];
+    if (kelvoWrite(trailer, sizeof trailer) != 0)
+        return 1;
+    if (!writeAll(file, trailer, sizeof trailer)) {
+        TsDbg(1, L"kelvoWrite: Error writing file - error code: 0x%08X\n", static_cast<unsigned>(GetLastError()));
+        return 1;
+    }
+    return 0;
+}
+
+int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
+{
+    // No layout is longer than KELVO_TRAILER_MAX_BYTES: what follows is never
+    // looked at, so a huge file costs nothing.
+    uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
+    DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
+    DWORD got = 0;
+    if (wanted > 0 && !ReadFile(file, trailer, wanted, &got, nullptr)) {
+        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
+        return 0;
+    }
+    return kelvoRead(got > 0 ? trailer : nullptr, got);
+}
+
+void takeImportBackup()
+{
+    ImportBackup& b = importBackup;
+    b.paletteIndex = paletteIndex;
+    b.paletteAutoRange = paletteAutoRange;
+    copyText(b.paletteBaseStr, 16, paletteBaseStr);
+    copyText(b.paletteMaxStr, 16, paletteMaxStr);
+    copyText(b.bodyTemperatureMinimumStr, 16, bodyTemperatureMinimumStr);
+    b.displaySpine = displaySpine;
+    b.displayDifferenceArrows = displayDifferenceArrows;
+    b.displayHotZoneRegions = displayHotZoneRegions;
+    b.displayDifferencePercentage = displayDifferencePercentage;
+    b.displayTemperatureTarget = displayTemperatureTarget;
+    b.hotZoneOffset = hotZoneOffset;
+    b.hotZoneWidth = hotZoneWidth;
+    b.hotZoneMultiplier = hotZoneMultiplier;
+    b.hotZoneAlgorithm = hotZoneAlgorithm;
+    b.arrowPaletteBase = arrowPaletteBase;
+    b.arrowPaletteMultiplier = arrowPaletteMultiplier;
+    b.displayTargetHigh = displayTargetHigh;
+    b.displayTargetLow = displayTargetLow;
+    b.displayTargetAvg = displayTargetAvg;
+    b.displayComparisonTarget = displayComparisonTarget;
+    b.displayDeltaValues = displayDeltaValues;
+    b.temperatureScale = temperatureScale;
+    b.examType = examType;
+    b.testBackground = testBackground;
+    b.whiteColdPixel = whiteColdPixel;
+    b.hidePatientInfo = hidePatientInfo;
+    b.targetLeft = temperatureTargetRect.left;
+    b.targetTop = temperatureTargetRect.top;
+    b.targetRight = temperatureTargetRect.right;
+    b.targetBottom = temperatureTargetRect.bottom;
+    copyText(b.patientLastName, 32, patientLastName);
+    copyText(b.patientFirstName, 32, patientFirstName);
+    copyText(b.patientId, 16, patientId);
+    copyText(b.patientRegion, 32, patientRegion);
+}
+
+void restoreImportBackup()
+{
+    const ImportBackup& b = importBackup;
+    paletteIndex = b.paletteIndex;
+    paletteAutoRange = b.paletteAutoRange;
+    copyText(paletteBaseStr, PALETTE_TEXT_CHARS, b.paletteBaseStr);
+    copyText(paletteMaxStr, PALETTE_TEXT_CHARS, b.paletteMaxStr);
+    copyText(bodyTemperatureMinimumStr, PALETTE_TEXT_CHARS, b.bodyTemperatureMinimumStr);
+    displaySpine = b.displaySpine;
+    displayDifferenceArrows = b.displayDifferenceArrows;
+    displayHotZoneRegions = b.displayHotZoneRegions;
+    displayDifferencePercentage = b.displayDifferencePercentage;
+    displayTemperatureTarget = b.displayTemperatureTarget;
+    hotZoneOffset = b.hotZoneOffset;
+    hotZoneWidth = b.hotZoneWidth;
+    hotZoneMultiplier = b.hotZoneMultiplier;
+    hotZoneAlgorithm = b.hotZoneAlgorithm;
+    arrowPaletteBase = b.arrowPaletteBase;
+    arrowPaletteMultiplier = b.arrowPaletteMultiplier;
+    displayTargetHigh = b.displayTargetHigh;
+    displayTargetLow = b.displayTargetLow;
+    displayTargetAvg = b.displayTargetAvg;
+    displayComparisonTarget = b.displayComparisonTarget;
+    displayDeltaValues = b.displayDeltaValues;
+    temperatureScale = b.temperatureScale;
+    examType = b.examType;
+    testBackground = b.testBackground;
+    whiteColdPixel = b.whiteColdPixel;
+    hidePatientInfo = b.hidePatientInfo;
+    temperatureTargetRect.left = b.targetLeft;
+    temperatureTargetRect.top = b.targetTop;
+    temperatureTargetRect.right = b.targetRight;
+    temperatureTargetRect.bottom = b.targetBottom;
+    copyText(patientLastName, PATIENT_NAME_CHARS, b.patientLastName);
+    copyText(patientFirstName, PATIENT_NAME_CHARS, b.patientFirstName);
+    copyText(patientId, PATIENT_ID_CHARS, b.patientId);
+    copyText(patientRegion, PATIENT_REGION_CHARS, b.patientRegion);
+}
+
+void dlgSave(HWND hDlg, int useSaveDlg)
+{
+    TsDbg(1, L"dlgSave: hDlg - 0x%08X, ghWnd - 0x%08X useSaveDlg=%d\n", handleBits(hDlg), handleBits(ghWnd),
+          useSaveDlg);
+    wchar_t folder[MAX_PATH];
+    initialFolder(hDlg, folder);
+
+    // The patient fields become part of the file name: the first one with a
+    // character a file name cannot hold stops the save.
+    readPatientEdits(hDlg);
+    for (int i = 0; i < PATIENT_FIELD_COUNT; ++i) {
+        if (patientFieldIsValid(PATIENT_EDITS[i].field, PATIENT_EDITS[i].capacity))
+            continue;
+        wchar_t text[2048];
+        makeInvalidFieldMessage(i, text, 2048);
+        appMessageBox(hDlg, text, INVALID_CHARACTER_CAPTION, MB_OK | MB_ICONERROR);
+        SetFocus(GetDlgItem(hDlg, PATIENT_EDITS[i].controlId));
+        return;
+    }
+
+    wchar_t proposed[MAX_PATH];
+    makeProposedName(patientLastName, patientFirstName, patientId, patientRegion, examTime, proposed, MAX_PATH);
+
+    wchar_t examPath[MAX_PATH];
+    uint32_t filterIdx = FILTER_KELVO;
+    if (useSaveDlg == 1) {
+        wchar_t chosen[MAX_PATH];
+        copyText(chosen, MAX_PATH, proposed);
+        OPENFILENAMEW ofn;
+        prepareFileDialog(ofn, hDlg, chosen, folder);
+        if (!showFileDialog(&ofn, true))
+            return;
+        filterIdx = ofn.nFilterIndex;
+        TsDbg(1, L"dlgSave: filterIdx = %d\n", static_cast<int>(filterIdx));
+        if (!examPathForFilter(chosen, filterIdx, examPath, MAX_PATH)) {
+            TsDbg(1, L"dlgSave: file name too long\n");
+            refuse(hDlg, NAME_TOO_LONG_TEXT, SAVE_CAPTION);
+            return;
+        }
+    } else {
+        std::wstring quick = std::wstring(lastSavePath) + proposed + L".kelvo";
+        if (quick.size() >= MAX_PATH) {
+            TsDbg(1, L"dlgSave: file name too long\n");
+            refuse(hDlg, NAME_TOO_LONG_TEXT, SAVE_CAPTION);
+            return;
+        }
+        copyText(examPath, MAX_PATH, quick.c_str());
+    }
+
+    // Under "All Files" a name ending in .bmp would have the picture written
+    // over the exam just saved.
+    wchar_t bmpPath[MAX_PATH];
+    if (!makeBmpFileName(examPath, bmpPath, MAX_PATH)) {
+        TsDbg(1, L"dlgSave: file name too long\n");
+        refuse(hDlg, NAME_TOO_LONG_TEXT, SAVE_CAPTION);
+        return;
+    }
+    if (samePathIgnoringCase(examPath, bmpPath)) {
+        TsDbg(1, L"dlgSave: exam name is the picture's name\n");
+        refuse(hDlg, BMP_NAME_TEXT, SAVE_CAPTION);
+        return;
+    }
+
+    if (useSaveDlg == 1) {
+        folderOfPath(examPath, lastSavePath, SAVE_PATH_CHARS);
+        TsDbg(1, L"lastSavePath: %ls\n", lastSavePath);
+    }
+    TsDbg(1, L"Save Filename: %ls\n", examPath);
+    displaySaveFolder(hDlg);
+
+    bool isExam = filterIdx == FILTER_KELVO;
+    if (!writeExamFile(examPath, isExam)) {
+        TsDbg(1, L"dlgSave: exam not saved\n");
+        refuse(hDlg, NOT_SAVED_TEXT, SAVE_CAPTION);
+        return;
+    }
+    if (isExam)
+        setExamTitle(hDlg, examPath);
+
+    pictureName(examPath, bmpPath);
+    copyText(bmpFilePath, PATH_CHARS, bmpPath);
+    if (!writePictureFile(bmpPath))
+        return;
+
+    SetDlgItemTextW(ghWnd, IDC_STATUS, L"File Saved!");
+    examSaved = 1;
+    playWaveResource(IDR_WAVE_SAVED);
+    copyText(examFilePath, PATH_CHARS, examPath);
+    enableControl(ghWnd, IDC_SEND, TRUE);
+    enableControl(ghWnd, IDC_COPY_TO_CLIPBOARD, TRUE);
+    emailNote[0] = 0;
+}
+
+void dlgImport(HWND hDlg)
+{
+    SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+    wchar_t folder[MAX_PATH];
+    initialFolder(hDlg, folder);
+
+    wchar_t path[MAX_PATH] = {};
+    OPENFILENAMEW ofn;
+    prepareFileDialog(ofn, hDlg, path, folder);
+    if (!showFileDialog(&ofn, false))
+        return;
+    path[MAX_PATH - 1] = 0;
+    TsDbg(1, L"dlgImport: filterIdx = %d\n", static_cast<int>(ofn.nFilterIndex));
+    TsDbg(1, L"Open Filename: %ls\n", path);
+
+    HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        TsDbg(1, L"Error Opening File - %08X\n", static_cast<unsigned>(GetLastError()));
+        return;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) {
+        TsDbg(1, L"Error Opening File - %08X\n", static_cast<unsigned>(GetLastError()));
+        CloseHandle(file);
+        return;
+    }
+    // A file without a whole frame is no exam: refused before anything changes.
+    if (size.QuadPart < FRAME_BYTES) {
+        TsDbg(1, L"dlgImport: file too short - %d bytes\n", static_cast<int>(size.QuadPart));
+        CloseHandle(file);
+        refuse(hDlg, TOO_SHORT_TEXT, IMPORT_CAPTION);
+        return;
+    }
+
+    // From the live preview the capture thread must first freeze a frame, so
+    // that appFrameBuffer is ours to replace.
+    if (capturePaused == 0) {
+        const uint32_t previousPending = importStillPending;
+        const uint32_t previousState = displayState;
+        importStillPending = 1;
+        displayState = DISPLAY_IMPORTED_STILL;
+        TsDbg(1, L"import: set capture still\n");
+        if (waitServingMessages(hEvent_StillReady, IMPORT_WAIT_MS) != WAIT_OBJECT_0) {
+            TsDbg(1, L"Error waiting for access to the app buffer\n");
+            importStillPending = previousPending;
+            // Unless the still came in the very last moment, nothing was taken
+            // over: leave the state as it was, so that leaving it later does not
+            // put an old backup over the live settings.
+            if (WaitForSingleObject(hEvent_StillReady, 0) != WAIT_OBJECT_0) {
+                displayState = previousState;
+                CloseHandle(file);
+                return;
+            }
+        }
+    }
+
+    readPatientEdits(hDlg);
+    takeImportBackup();
+
+    static uint16_t frame[FRAME_PIXELS];
+    DWORD got = 0;
+    if (!ReadFile(file, frame, FRAME_BYTES, &got, nullptr) || got != FRAME_BYTES) {
+        TsDbg(1, L"dlgImport: Error reading frame - %08X\n", static_cast<unsigned>(GetLastError()));
+        CloseHandle(file);
+        return;
+    }
+    std::memcpy(appFrameBuffer, frame, FRAME_BYTES);
+
+    // Any size but that of a bare frame is an exam file with a trailer.
+    const bool isExam = size.QuadPart != FRAME_BYTES;
+    if (isExam) {
+        long long rest = size.QuadPart - FRAME_BYTES;
+        kelvoReadFile(file, rest > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(rest));
+        applySettingsToDialog(hDlg);
+    }
+
+    SendDlgItemMessageW(hDlg, IDC_CAPTURE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Start New Exam"));
+    enableControl(ghWnd, IDC_SAVE_TO_FILE, TRUE);
+
+    newFrame = 1;
+    SetEvent(hEvent_UpdateDisplay);
+
+    copyText(examFilePath, PATH_CHARS, path);
+    enableControl(ghWnd, IDC_SEND, TRUE);
+    enableControl(ghWnd, IDC_COPY_TO_CLIPBOARD, TRUE);
+
+    wchar_t bmpPath[MAX_PATH];
+    pictureName(path, bmpPath);
+    copyText(bmpFilePath, PATH_CHARS, bmpPath);
+
+    emailNote[0] = 0;
+    if (isExam)
+        setExamTitle(hDlg, path);
+    CloseHandle(file);
+}
