@@ -73,7 +73,7 @@ for src in "${targets[@]}"; do
         tail -n 40 "$out/$name.log" >&2
         status=1
     else
-        grep -E '^stat::number_of_executed_runs' "$out/$name.log" || true
+        grep -E '^stat::number_of_executed_units' "$out/$name.log" || true
     fi
 done
 exit $status
