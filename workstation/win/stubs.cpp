@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include "imaging/win/mouseEdit.h"
-#include "imaging/win/paletteLegend.h"
-#include "imaging/win/redraw.h"
 #include "workstation/debugPrint.h"
 #include "workstation/win/about.h"
 #include "workstation/win/advancedSettings.h"
@@ -13,14 +11,6 @@
 #include "workstation/win/examSave.h"
 #include "workstation/win/sendEmail.h"
 #include "workstation/win/temperatureTarget.h"
-
-void displayImage()
-{
-}
-
-void displayPaletteLegend(HWND)
-{
-}
 
 void processMouseMove()
 {
