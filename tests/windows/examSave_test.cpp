@@ -18,6 +18,7 @@
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/examSave.h"
+#include "workstation/win/programEntry.h"
 
 namespace {
 
@@ -123,6 +124,19 @@ std::vector<std::wstring> folderNames(const std::wstring& folder)
     return names;
 }
 
+// Removes a test folder with its files and sub-folders.
+void removeFolder(const std::wstring& folder)
+{
+    for (const std::wstring& name : folderNames(folder)) {
+        std::wstring full = folder + name;
+        if (GetFileAttributesW(full.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+            removeFolder(full + L"\\");
+        else
+            DeleteFileW(full.c_str());
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 uint32_t le32(const Bytes& b, size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -186,6 +200,7 @@ protected:
         examFileDialogHook = nullptr;
         examFileWriteHook = nullptr;
         closeMainWindow();
+        removeFolder(testFolder);
     }
     std::wstring path(const wchar_t* name) const { return testFolder + name; }
     HWND window = nullptr;
@@ -546,6 +561,40 @@ TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
     EXPECT_EQ(29u, hotZoneWidth);
 }
 
+TEST_F(ExamSave, ThroughTheMainWindowAndPageDown)
+{
+    // "Save to File" as the button sends it.
+    answer.name = L"clicked";
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_SAVE_TO_FILE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_SAVE_TO_FILE)));
+    EXPECT_EQ(38700, fileSize(path(L"clicked.kelvo")));
+    EXPECT_EQ(L"File Saved!", windowText(window, IDC_STATUS));
+    EXPECT_EQ(0u, saveInProgress);
+
+    // Page Down on an unsaved captured still (no camera: the capture thread
+    // keeps the captured-still state) saves it without a dialog.
+    ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_CAPTURED_STILL; }, 5000));
+    examSaved = 0;
+    setPatientEdits(window, L"page", L"down", L"2", L"neck");
+    MSG key = {};
+    key.hwnd = window;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_NEXT;
+    onKeyboardMsg(key);
+    EXPECT_EQ(1, dialogCalls);
+    EXPECT_EQ(38700, fileSize(path(L"page_down_2_neck_20240302_090503.kelvo")));
+    EXPECT_EQ(1u, examSaved);
+
+    // "Import from File" as the button sends it.
+    answer.name = L"clicked.kelvo";
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_IMPORT_FROM_FILE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_IMPORT_FROM_FILE)));
+    EXPECT_EQ(path(L"clicked.kelvo"), examFilePath);
+    EXPECT_EQ(L"last", windowText(window, IDC_PATIENT_LAST_NAME));
+    EXPECT_STREQ(L"page", importBackup.patientLastName);
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+}
+
 // The hand-over with the capture thread, played by the test itself: no main
 // window, no camera thread; the test's own events.
 class ImportHandOver : public ::testing::Test {
@@ -572,7 +621,11 @@ protected:
         capturePaused = 0;
         importStillPending = 0;
     }
-    void TearDown() override { examFileDialogHook = nullptr; }
+    void TearDown() override
+    {
+        examFileDialogHook = nullptr;
+        removeFolder(testFolder);
+    }
     std::wstring path(const wchar_t* name) const { return testFolder + name; }
 };
 
