@@ -2,32 +2,12 @@
 // returns; it is removed from here when the real routine lands in its own file.
 #include <windows.h>
 
-#include "imaging/win/mouseEdit.h"
 #include "workstation/debugPrint.h"
 #include "workstation/win/about.h"
 #include "workstation/win/advancedSettings.h"
-#include "workstation/win/captureFlow.h"
-#include "workstation/win/displayOptions.h"
 #include "workstation/win/examSave.h"
 #include "workstation/win/sendEmail.h"
 #include "workstation/win/temperatureTarget.h"
-
-void processMouseMove()
-{
-}
-
-void dlgDisplayOptions(HWND, int)
-{
-}
-
-void displaySaveFolder(HWND)
-{
-}
-
-void dlgCapture(HWND)
-{
-    TsDbg(1, L"dlgCapture: not available yet\n");
-}
 
 HWND hDlgAdvancedSettings = nullptr;
 
