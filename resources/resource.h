@@ -69,3 +69,59 @@
 
 // Posted by the capture thread after an automatic range computation.
 #define WM_TEMPRANGE_CHANGED            (WM_USER + 101)
+
+// Advanced Settings (dialog 135)
+#define IDC_ADV_PALETTE_BASE            1013
+#define IDC_ADV_PALETTE_STEP            1014
+#define IDC_ADV_PALETTE_MAX             1015
+#define IDC_ADV_AUTO_RANGE              1047
+#define IDC_ADV_WHITE_COLD_PIXEL        1049
+#define IDC_ADV_HOT_ZONE_OFFSET         1052
+#define IDC_ADV_HOT_ZONE_WIDTH          1053
+#define IDC_ADV_ARROW_PALETTE_BASE      1066
+#define IDC_ADV_ARROW_PALETTE_MULTIPLIER 1067
+#define IDC_ADV_APPLY                   1068
+#define IDC_ADV_BODY_MINIMUM            1076
+#define IDC_ADV_BODY_MINIMUM_VALUE      1077
+#define IDC_ADV_TEST_BACKGROUND         1079
+#define IDC_ADV_ARROW_COLOR             1082
+#define IDC_ADV_BODY_MINIMUM_LOW        1120
+#define IDC_ADV_BODY_MINIMUM_HIGH       1121
+#define IDC_ADV_HOT_ZONE_MULTIPLIER     1126
+#define IDC_ADV_AVERAGE_ALL             1127
+#define IDC_ADV_AVERAGE_WARMEST_10      1128
+#define IDC_ADV_WARMEST_PIXEL           1129
+#define IDC_ADV_TIMESTAMP               1136
+
+// Temperature Target (dialog 136)
+#define IDC_TT_TARGET_X_VALUE           1093
+#define IDC_TT_TARGET_Y_VALUE           1094
+#define IDC_TT_TARGET_WIDTH_VALUE       1095
+#define IDC_TT_TARGET_HEIGHT_VALUE      1096
+#define IDC_TT_TARGET_X                 1097
+#define IDC_TT_TARGET_Y                 1098
+#define IDC_TT_TARGET_WIDTH             1099
+#define IDC_TT_TARGET_HEIGHT            1100
+#define IDC_TT_TARGET_X_MIN             1101
+#define IDC_TT_TARGET_Y_MIN             1102
+#define IDC_TT_TARGET_WIDTH_MIN         1103
+#define IDC_TT_TARGET_HEIGHT_MIN        1104
+#define IDC_TT_TARGET_X_MAX             1105
+#define IDC_TT_TARGET_Y_MAX             1106
+#define IDC_TT_TARGET_WIDTH_MAX         1107
+#define IDC_TT_TARGET_HEIGHT_MAX        1108
+#define IDC_TT_COMPARISON_X_VALUE       1109
+#define IDC_TT_COMPARISON_Y_VALUE       1110
+#define IDC_TT_COMPARISON_X_MIN         1111
+#define IDC_TT_COMPARISON_Y_MIN         1112
+#define IDC_TT_COMPARISON_X_MAX         1113
+#define IDC_TT_COMPARISON_Y_MAX         1114
+#define IDC_TT_COMPARISON_X             1115
+#define IDC_TT_COMPARISON_Y             1116
+
+// About (dialog 137)
+#define IDC_ABOUT_PART_NUMBER           1021
+#define IDC_ABOUT_SERIAL_NUMBER         1022
+#define IDC_ABOUT_VERSION               1023
+#define IDC_ABOUT_LOGO                  1124
+#define IDC_ABOUT_TITLE                 1125

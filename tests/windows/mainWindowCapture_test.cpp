@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imaging/mouseEdit.h"
+#include "imaging/palette.h"
 #include "mainWindowSupport.h"
 #include "resources/resource.h"
 #include "testSupport.h"
@@ -18,6 +19,7 @@
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/captureFlow.h"
+#include "workstation/win/examSave.h"
 #include "workstation/win/programEntry.h"
 
 namespace {
@@ -250,6 +252,58 @@ TEST_F(CaptureFlow, PageDownStartsTheCountdownAndAgainReplacesIt)
     pressKey(VK_NEXT);
     EXPECT_EQ(captureDelayCountdown, 2);
     EXPECT_EQ(captureTimerId, CAPTURE_TIMER_ID);
+}
+
+TEST_F(CaptureFlow, LeavingAnImportedStillPutsTheLiveSettingsBack)
+{
+    // The live settings as the import set them aside.
+    paletteIndex = PALETTE_GLOBOW;
+    displaySpine = 1;
+    temperatureScale = 0;
+    hidePatientInfo = 0;
+    temperatureTargetRect = {10, 11, 20, 21};
+    wcscpy(paletteBaseStr, L"25.5");
+    wcscpy(patientLastName, L"Moss");
+    takeImportBackup();
+
+    // The exam file's values on screen.
+    paletteIndex = PALETTE_GRAYSCALE;
+    displaySpine = 0;
+    temperatureScale = 1;
+    hidePatientInfo = 1;
+    temperatureTargetRect = {50, 60, 70, 80};
+    wcscpy(paletteBaseStr, L"30");
+    wcscpy(patientLastName, L"Imported");
+    comparisonTarget = {7, 8};
+    displayState = DISPLAY_IMPORTED_STILL;
+    capturePaused = 1;
+    importStillPending = 1;
+    saveToFileReminder = 1;
+    examSaved = 0;
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE, L"Start New Exam");
+    EnableWindow(GetDlgItem(ghWnd, IDC_SAVE_TO_FILE), TRUE);
+    SetEvent(hEvent_StillReady);
+
+    pressKey(VK_NEXT);  // Page Down acts like the button here
+    EXPECT_TRUE(recordedMessageBoxes().empty()) << "no save reminder for an import";
+    EXPECT_EQ(displayState, DISPLAY_PREVIEW);
+    EXPECT_EQ(capturePaused, 0u);
+    EXPECT_EQ(importStillPending, 0u);
+    EXPECT_FALSE(takeEvent(hEvent_StillReady));
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
+    EXPECT_TRUE(controlEnabled(IDC_SAVE_TO_FILE)) << "left as it was";
+
+    EXPECT_EQ(paletteIndex, PALETTE_GLOBOW);
+    EXPECT_TRUE(controlChecked(IDC_PALETTE_GLOBOW));
+    EXPECT_EQ(displaySpine, 1u);
+    EXPECT_TRUE(controlChecked(IDC_DISPLAY_SPINE));
+    EXPECT_TRUE(controlChecked(IDC_CELSIUS));
+    EXPECT_EQ(temperatureTargetRect.left, 10);
+    EXPECT_EQ(temperatureTargetRect.bottom, 21);
+    EXPECT_STREQ(paletteBaseStr, L"25.5");
+    EXPECT_EQ(controlText(IDC_PATIENT_LAST_NAME), L"Moss");
+    EXPECT_EQ(SendDlgItemMessageW(ghWnd, IDC_PATIENT_LAST_NAME, EM_GETPASSWORDCHAR, 0, 0), 0);
+    EXPECT_EQ(comparisonTarget.x, 7) << "the comparison target is not restored";
 }
 
 TEST_F(CaptureFlow, ClosingDuringACountdownKillsTheTimer)

@@ -22,10 +22,6 @@
 
 UINT_PTR captureTimerId = 0;
 
-// Puts back the live settings and patient fields that the import set aside
-// (examSave).
-void restoreImportBackup();
-
 static const uint32_t MAX_CAPTURE_DELAY = 10;
 
 static void startCountdown(HWND hWnd)

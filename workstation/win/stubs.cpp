@@ -2,12 +2,22 @@
 // returns; it is removed from here when the real routine lands in its own file.
 #include <windows.h>
 
+#include "imaging/win/paletteLegend.h"
+#include "imaging/win/redraw.h"
 #include "workstation/debugPrint.h"
 #include "workstation/win/about.h"
 #include "workstation/win/advancedSettings.h"
 #include "workstation/win/examSave.h"
 #include "workstation/win/sendEmail.h"
 #include "workstation/win/temperatureTarget.h"
+
+void displayImage()
+{
+}
+
+void displayPaletteLegend(HWND)
+{
+}
 
 HWND hDlgAdvancedSettings = nullptr;
 
