@@ -2,28 +2,7 @@
 // returns; it is removed from here when the real routine lands in its own file.
 #include <windows.h>
 
-#include "imaging/win/paletteLegend.h"
-#include "imaging/win/redraw.h"
-#include "workstation/debugPrint.h"
-#include "workstation/win/about.h"
-#include "workstation/win/advancedSettings.h"
-#include "workstation/win/examSave.h"
 #include "workstation/win/sendEmail.h"
-#include "workstation/win/temperatureTarget.h"
-
-void displayImage()
-{
-}
-
-void displayPaletteLegend(HWND)
-{
-}
-
-HWND hDlgAdvancedSettings = nullptr;
-
-void displayPaletteRange(HWND)
-{
-}
 
 static INT_PTR placeholderDialog(HWND hDlg, UINT message, WPARAM wParam)
 {
@@ -34,21 +13,6 @@ static INT_PTR placeholderDialog(HWND hDlg, UINT message, WPARAM wParam)
         return TRUE;
     }
     return FALSE;
-}
-
-INT_PTR CALLBACK dlgAdvancedSettings(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
-{
-    return placeholderDialog(hDlg, message, wParam);
-}
-
-INT_PTR CALLBACK dlgTemperatureTarget(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
-{
-    return placeholderDialog(hDlg, message, wParam);
-}
-
-INT_PTR CALLBACK dlgAbout(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
-{
-    return placeholderDialog(hDlg, message, wParam);
 }
 
 INT_PTR CALLBACK dlgSendEmail(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
