@@ -14,8 +14,10 @@
 #include "imaging/palette.h"
 #include "imaging/win/analysisOverlays.h"
 #include "imaging/win/hotSpotArrows.h"
+#include "imaging/win/paletteLegend.h"
 #include "imaging/win/targetOverlay.h"
 #include "redrawSupport.h"
+#include "resources/resource.h"
 #include "workstation/appState.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
@@ -328,4 +330,35 @@ TEST_F(Overlays, TargetLinesStandInOneColumnWithoutGaps)
         EXPECT_GT(countPixels(picture, line(i), RGB(240, 0, 0)), 5) << i;
     }
     EXPECT_EQ(countPixels(picture, line(4), GREY), 195 * (lineHeight + 2));
+}
+
+TEST(PaletteLegend, PaintsTheActivePaletteAndHandsTheBitmapToItsControl)
+{
+    struct Case {
+        uint32_t palette, whiteColdPixel;
+    };
+    const Case cases[] = {{PALETTE_VELMORA, 1}, {PALETTE_RAINBOW, 0}};
+    for (const Case& c : cases) {
+        resetRedrawState();
+        paletteIndex = c.palette;
+        currentPalette = paletteForIndex(c.palette);
+        whiteColdPixel = c.whiteColdPixel;
+        SendDlgItemMessageW(ghWnd, IDC_PALETTE_LEGEND, STM_SETIMAGE, IMAGE_BITMAP, 0);
+        displayPaletteLegend(ghWnd);
+        // Bottom-up rows of 40 pixels: row 0 is the bottom ("Cold").
+        auto legendPixel = [](int x, int rowFromBottom) {
+            const uint8_t* p = legendDib.bits + rowFromBottom * dibStride(40) + 3 * x;
+            return RGB(p[2], p[1], p[0]);
+        };
+        const PaletteEntry bottom = c.whiteColdPixel ? PaletteEntry{255, 255, 255} : currentPalette[0];
+        const PaletteEntry top = currentPalette[255];
+        const PaletteEntry middle = currentPalette[128];
+        for (int x : {0, 39}) {
+            EXPECT_EQ(legendPixel(x, 0), RGB(bottom.red, bottom.green, bottom.blue));
+            EXPECT_EQ(legendPixel(x, 255), RGB(top.red, top.green, top.blue));
+            EXPECT_EQ(legendPixel(x, 128), RGB(middle.red, middle.green, middle.blue));
+        }
+        const LRESULT shown = SendDlgItemMessageW(ghWnd, IDC_PALETTE_LEGEND, STM_GETIMAGE, IMAGE_BITMAP, 0);
+        EXPECT_EQ(reinterpret_cast<HBITMAP>(shown), legendDib.bitmap);
+    }
 }

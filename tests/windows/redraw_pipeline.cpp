@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "imaging/hotZone.h"
@@ -19,6 +20,7 @@
 #include "workstation/appState.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
+#include "workstation/win/uiWait.h"
 
 namespace {
 
@@ -400,4 +402,24 @@ TEST_F(Redraw, ComposedStillOfASyntheticBackIsSavedAsPng)
     RECT whole = {0, 0, 490, 650};
     EXPECT_GT(countBmpFilePixels(whole, WHITE), 1000);
     EXPECT_TRUE(savePicturePng(bmpFileDib.bitmap, L"redraw_composed_still.png"));
+}
+
+TEST_F(Redraw, CaptureThreadRedrawFinishesWhileTheWindowThreadWaitsForIt)
+{
+    // The post-capture step updates controls of this (window) thread from the
+    // redraw's thread; a wait that serves sent messages lets it through.
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    displayState = DISPLAY_CAPTURED_STILL;
+    captureRequested = 1;
+    std::thread capture([done] {
+        displayImage();
+        SetEvent(done);
+    });
+    const DWORD waited = waitServingMessages(done, 5000);
+    capture.join();
+    CloseHandle(done);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(hostControlText(IDC_CAPTURE), L"Start New Exam");
+    EXPECT_TRUE(hostControlEnabled(IDC_SAVE_TO_FILE));
+    EXPECT_FALSE(hostControlEnabled(IDC_SEND));
 }
