@@ -3,17 +3,17 @@
 // PTDeviceStream.cpp.
 #include "camera/win/PTDevice.h"
 
-#include "camera/nodeProbe.h"
-#include "camera/win/cameraPlatform.h"
-#include "camera/win/comRef.h"
-#include "camera/win/ksTopology.h"
-#include "workstation/debugPrint.h"
-
 #include <mfapi.h>
 #include <objbase.h>
 #include <shlwapi.h>
 
 #include <cstring>
+
+#include "camera/nodeProbe.h"
+#include "camera/win/cameraPlatform.h"
+#include "camera/win/comRef.h"
+#include "camera/win/ksTopology.h"
+#include "workstation/debugPrint.h"
 
 ExtensionUnitNode::~ExtensionUnitNode()
 {

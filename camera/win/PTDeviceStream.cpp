@@ -4,15 +4,15 @@
 // deselects the stream. Exactly one read is outstanding while the stream runs.
 #include "camera/win/PTDevice.h"
 
+#include <mferror.h>
+
+#include <chrono>
+
 #include "camera/frameRotation.h"
 #include "camera/win/comRef.h"
 #include "workstation/appState.h"
 #include "workstation/debugPrint.h"
 #include "workstation/win/appHandles.h"
-
-#include <mferror.h>
-
-#include <chrono>
 
 FrameExchange* volatile pFrameExchange = nullptr;
 volatile uint32_t rotation = 0;

@@ -9,6 +9,8 @@
 // that wait is handled in the same pass as if it had been tested there.
 #include "camera/win/captureThread.h"
 
+#include <cstring>
+
 #include "camera/cameraIdentity.h"
 #include "camera/frameRotation.h"
 #include "camera/win/PTDevice.h"
@@ -19,8 +21,6 @@
 #include "workstation/debugPrint.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
-
-#include <cstring>
 
 PTDevice* pt = nullptr;
 volatile uint32_t streaming = 0;
