@@ -13,6 +13,7 @@
 #include "camera/win/cameraPlatform.h"
 #include "camera/win/captureThread.h"
 #include "imaging/palette.h"
+#include "imaging/win/paletteLegend.h"
 #include "workstation/appState.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -306,15 +308,30 @@ TEST_F(CaptureThread, ImportRequestAndCaptureRequestOnTheSameFrame)
     }
 }
 
+std::vector<uint8_t> legendPixels()
+{
+    const uint8_t* bits = legendDib.bits;
+    return std::vector<uint8_t>(bits, bits + dibStride(40) * 256);
+}
+
 TEST_F(CaptureThread, PaletteChosenDuringThePreviewIsAppliedAtTheNextRedraw)
 {
     plugIn();
+    displayPaletteLegend(nullptr);
+    std::vector<uint8_t> oldLegend = legendPixels();
+
     pendingPaletteIndex = PALETTE_GLOBOW;
     pendingPalette = paletteTables[PALETTE_GLOBOW];
     palettePending = 1;
     ASSERT_TRUE(fake::waitUntil([] { return palettePending == 0; }));
     EXPECT_EQ(paletteIndex, PALETTE_GLOBOW);
     EXPECT_EQ(currentPalette, paletteTables[PALETTE_GLOBOW]);
+
+    // The thread has painted the legend in the new palette.
+    std::vector<uint8_t> threadLegend = legendPixels();
+    EXPECT_NE(threadLegend, oldLegend);
+    displayPaletteLegend(nullptr);
+    EXPECT_EQ(legendPixels(), threadLegend);
 }
 
 TEST_F(CaptureThread, UnplugClosesTheCameraAndReplugOpensItAgain)
