@@ -1,0 +1,238 @@
+// dialogsProgram.cpp - the secondary dialogs opened from the running
+// program's main window, with a fake camera plugged in: the About box shows
+// the camera's numbers (also after it is unplugged), the Advanced Settings
+// range texts follow the live automatic range, and the dialogs open beside
+// the main window.
+#include "cameraFakes.h"
+
+#include "camera/win/cameraPlatform.h"
+#include "camera/win/captureThread.h"
+#include "imaging/targetStats.h"
+#include "resources/resource.h"
+#include "testSupport.h"
+#include "workstation/appState.h"
+#include "workstation/settings.h"
+#include "workstation/win/advancedSettings.h"
+#include "workstation/win/appHandles.h"
+
+#include <gtest/gtest.h>
+
+#include <dbt.h>
+#include <mfapi.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// {65E8773D-8F56-11D0-A3B9-00A0C9223196}: the capture device class.
+const GUID CAPTURE_CLASS = {0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+
+// Sends the main window the notification the system sends for the camera.
+void notifyDevice(WPARAM event)
+{
+    const wchar_t name[] =
+        L"\\\\?\\USB#VID_355A&PID_0203&MI_00#7&1d2e3f4a&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    std::vector<uint8_t> storage(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + sizeof name);
+    auto* record = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
+    record->dbcc_size = static_cast<DWORD>(storage.size());
+    record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    record->dbcc_classguid = CAPTURE_CLASS;
+    std::memcpy(record->dbcc_name, name, sizeof name);
+    SendMessageW(ghWnd, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(record));
+}
+
+// Frames a little warmer each time, so the automatic range moves.
+void driftingFrame(uint32_t frameNumber, uint16_t* sample)
+{
+    for (int r = 0; r < 120; r++)
+        for (int c = 0; c < 160; c++)
+            sample[r * 160 + c] = static_cast<uint16_t>((r < 30 && c < 40 ? 31000 : 30400) + frameNumber % 200);
+}
+
+std::wstring itemText(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+// The dialog that the main window has open, found among the thread's windows.
+HWND openDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            if (window != ghWnd && GetWindow(window, GW_OWNER) == ghWnd && IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(param) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Each tick of a thread timer (which the dialog's modal loop serves) hands
+// the open dialog to the step; the step returns true once it has ended it.
+std::function<bool(HWND)> dialogStep;
+DWORD dialogStepStart = 0;
+bool dialogStepTimedOut = false;
+
+VOID CALLBACK driveOpenDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = openDialog();
+    if (dialog == nullptr)
+        return;
+    if (GetTickCount() - dialogStepStart > 15000) {
+        dialogStepTimedOut = true;
+        KillTimer(nullptr, timer);
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    if (dialogStep(dialog))
+        KillTimer(nullptr, timer);
+}
+
+// Presses a main-window button that opens a modal dialog and drives it.
+void openFromMainWindow(int buttonId, std::function<bool(HWND)> step)
+{
+    dialogStep = std::move(step);
+    dialogStepStart = GetTickCount();
+    dialogStepTimedOut = false;
+    SetTimer(nullptr, 0, 30, driveOpenDialog);
+    SendMessageW(ghWnd, WM_COMMAND, buttonId, 0);
+    EXPECT_FALSE(dialogStepTimedOut);
+}
+
+class DialogsProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MFStartup(MF_VERSION, MFSTARTUP_FULL);
+        platform.camera = fake::standardCamera();
+        platform.camera.frameIntervalMs = 20;
+        platform.camera.fillSample = driftingFrame;
+        cameraPlatform = &platform;
+        useTestSettingsKey();
+        recordMessageBoxes(IDOK);
+    }
+    void TearDown() override
+    {
+        if (ghWnd != nullptr)
+            closeMainWindow();
+        cameraPlatform = &windowsCameraPlatform;
+        MFShutdown();
+    }
+
+    fake::Platform platform;
+};
+
+TEST_F(DialogsProgram, AboutShowsTheCameraAlsoAfterItIsUnplugged)
+{
+    platform.plugged = false;
+    ASSERT_NE(startMainWindow(), nullptr);
+    pumpMessagesFor(200);
+
+    auto expectAbout = [](const wchar_t* part, const wchar_t* serial) {
+        openFromMainWindow(IDC_ABOUT, [&](HWND dialog) {
+            EXPECT_EQ(part, itemText(dialog, IDC_ABOUT_PART_NUMBER));
+            EXPECT_EQ(serial, itemText(dialog, IDC_ABOUT_SERIAL_NUMBER));
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            return true;
+        });
+    };
+    expectAbout(L"Not Connected", L"0");
+
+    platform.plugged = true;
+    notifyDevice(DBT_DEVICEARRIVAL);
+    ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_PREVIEW && pt != nullptr; }, 5000));
+    expectAbout(L"500-0771-01", L"12345");
+
+    platform.plugged = false;
+    notifyDevice(DBT_DEVICEREMOVECOMPLETE);
+    ASSERT_TRUE(pumpMessagesUntil([] { return pt == nullptr; }, 5000));
+    expectAbout(L"500-0771-01", L"12345");
+}
+
+TEST_F(DialogsProgram, RangeTextsFollowTheLiveAutomaticRange)
+{
+    platform.plugged = true;
+    ASSERT_NE(startMainWindow(), nullptr);
+    ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_PREVIEW; }, 5000));
+    temperatureScale = 0;
+    paletteAutoRange = 1;
+
+    std::set<std::wstring> autoTexts;
+    std::set<std::wstring> fixedTexts;
+    bool applyEnabledByLiveTexts = false;
+    int phase = 0;
+    DWORD phaseStart = 0;
+    openFromMainWindow(IDC_ADVANCED_SETTINGS, [&](HWND dialog) {
+        EXPECT_EQ(dialog, hDlgAdvancedSettings);
+        const bool applyEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_ADV_APPLY)) != FALSE;
+        if (phase == 0) {
+            // Beside the main window, on the screen.
+            RECT mainRect, dialogRect;
+            GetWindowRect(ghWnd, &mainRect);
+            GetWindowRect(dialog, &dialogRect);
+            EXPECT_LE(dialogRect.right, GetSystemMetrics(SM_CXSCREEN));
+            EXPECT_TRUE(dialogRect.left == mainRect.right || dialogRect.right == mainRect.left ||
+                        dialogRect.left == 0 || dialogRect.right == GetSystemMetrics(SM_CXSCREEN));
+            EXPECT_EQ(mainRect.top, dialogRect.top);
+            phase = 1;
+            phaseStart = GetTickCount();
+        }
+        if (phase == 1) {
+            autoTexts.insert(itemText(dialog, IDC_ADV_PALETTE_BASE) + L"|" + itemText(dialog, IDC_ADV_PALETTE_MAX));
+            applyEnabledByLiveTexts = applyEnabledByLiveTexts || applyEnabled;
+            if (GetTickCount() - phaseStart < 1500)
+                return false;
+            // The fixed range: its texts stay put while frames go on.
+            SendMessageW(GetDlgItem(dialog, IDC_ADV_AUTO_RANGE), BM_CLICK, 0, 0);
+            phase = 2;
+            phaseStart = GetTickCount();
+            return false;
+        }
+        fixedTexts.insert(itemText(dialog, IDC_ADV_PALETTE_BASE) + L"|" + itemText(dialog, IDC_ADV_PALETTE_MAX));
+        if (GetTickCount() - phaseStart < 800)
+            return false;
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        return true;
+    });
+    EXPECT_GE(autoTexts.size(), 3u) << "the range texts did not follow the frames";
+    EXPECT_FALSE(applyEnabledByLiveTexts);
+    EXPECT_EQ(1u, fixedTexts.size());
+    EXPECT_EQ(1u, paletteAutoRange) << "Cancel restores Auto Range";
+    // The main window forgets the dialog once it has closed.
+    EXPECT_EQ(nullptr, hDlgAdvancedSettings);
+}
+
+TEST_F(DialogsProgram, TemperatureTargetOpensBesideTheMainWindow)
+{
+    platform.plugged = false;
+    ASSERT_NE(startMainWindow(), nullptr);
+    openFromMainWindow(IDC_SIZE_AND_POSITION, [&](HWND dialog) {
+        RECT mainRect, dialogRect;
+        GetWindowRect(ghWnd, &mainRect);
+        GetWindowRect(dialog, &dialogRect);
+        const int width = dialogRect.right - dialogRect.left;
+        const int screen = GetSystemMetrics(SM_CXSCREEN);
+        // Right of the main window when it fits there, else left of it, else
+        // on the edge of the wider side.
+        if (mainRect.right + width < screen)
+            EXPECT_EQ(mainRect.right, dialogRect.left);
+        else if (mainRect.left > width)
+            EXPECT_EQ(mainRect.left, dialogRect.right);
+        else
+            EXPECT_TRUE(dialogRect.left == 0 || dialogRect.right == screen);
+        EXPECT_EQ(L"360", itemText(dialog, IDC_TT_TARGET_X_VALUE));
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        return true;
+    });
+}
+
+}  // namespace
