@@ -8,6 +8,9 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
+
+#include "workstation/debugPrint.h"
 
 namespace {
 
@@ -162,6 +165,27 @@ TEST(TargetTrackbars, ChangesFromTheDefaultTargets)
         EXPECT_EQ(c.comparison.x, comparison.x) << c.name;
         EXPECT_EQ(c.comparison.y, comparison.y) << c.name;
     }
+}
+
+std::vector<std::wstring> debugLines;
+
+void collectLine(const wchar_t* line)
+{
+    debugLines.emplace_back(line);
+}
+
+TEST(TargetTrackbars, RefusedRowFiftyNamesTheCorner)
+{
+    const DebugSink saved = debugSink;
+    debugSink = collectLine;
+    debugLines.clear();
+    TargetRect target = defaultTarget;
+    SensorPoint comparison = defaultComparison;
+    const TargetChangeResult result = applyTargetTrackbar(TARGET_ROW_Y, 200, target, comparison);
+    debugSink = saved;
+    EXPECT_EQ(TARGET_CHANGE_OVERLAP, result);
+    ASSERT_EQ(1u, debugLines.size());
+    EXPECT_EQ(L"invalid bottom left\n", debugLines[0]);
 }
 
 TEST(TargetTrackbars, SizeChangeMustKeepTheComparisonInTheFrame)
