@@ -125,3 +125,11 @@
 #define IDC_ABOUT_VERSION               1023
 #define IDC_ABOUT_LOGO                  1124
 #define IDC_ABOUT_TITLE                 1125
+
+// E-mail dialog (146)
+#define IDC_SEND_EMAIL_CONTINUE         1143
+#define IDC_SEND_EMAIL_NAME             1144
+#define IDC_SEND_EMAIL_ADDRESS          1145
+#define IDC_SEND_EMAIL_PHONE            1146
+#define IDC_SEND_EMAIL_NOTE             1147
+#define IDC_SEND_EMAIL_NOTE_LABEL       1148

@@ -41,6 +41,7 @@ static void refuse(SmtpSession& s, const std::string& why)
     s.failed = true;
     s.errorText = why;
     s.output = "QUIT\r\n";
+    s.quitSent = true;
     s.step = SMTP_QUIT;
 }
 
@@ -131,6 +132,7 @@ static void onReply(SmtpSession& s)
         if (code != 250)
             return refuse(s, "message refused: " + printableReply(s));
         s.messageAccepted = true;
+        s.quitSent = true;
         return send(s, SMTP_QUIT, "QUIT");
     case SMTP_QUIT:
         s.quitAnswered = code == 221;

@@ -53,6 +53,7 @@ struct SmtpSession {
 
     // Outcome.
     bool messageAccepted = false;  // the relay answered 250 to the message
+    bool quitSent = false;         // QUIT was queued for the relay
     bool quitAnswered = false;     // the relay answered 221 to QUIT
     bool failed = false;
     std::string errorText;         // why it failed, for the log; never a secret

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "workstation/debugPrint.h"
+#include "workstation/mailSettings.h"
 
 uint32_t paletteIndex = 4;
 uint32_t captureDelay = 0;
@@ -58,9 +59,6 @@ uint16_t bodyTemperatureMinimumRaw = 0;
 const wchar_t* const SETTINGS_KEY_PATH = L"Software\\Orvandel Inc\\TrivaneTest2";
 const wchar_t* settingsKeyPath = SETTINGS_KEY_PATH;
 
-// The e-mail account's login secret of this build, enciphered (32 hex digits).
-static const wchar_t CLOCK_GUID_DEFAULT[] = L"3F9A61C7D2084EB5A1C36E0F94B7D528";
-
 static uint32_t* asDword(int32_t* v)
 {
     return reinterpret_cast<uint32_t*>(v);
@@ -111,11 +109,17 @@ StringSetting settingsStringTable[] = {
     {L"Palette Max", paletteMaxStr, PALETTE_TEXT_CHARS, L"40.0"},
     {L"Body Temperature Minimum", bodyTemperatureMinimumStr, PALETTE_TEXT_CHARS, L"29.44"},
     {L"File Save Location", lastSavePath, SAVE_PATH_CHARS, L""},
-    {L"Clock GUID", clockGuid, CLOCK_GUID_CHARS, CLOCK_GUID_DEFAULT},
+    {L"Clock GUID", clockGuid, CLOCK_GUID_CHARS, MAIL_CLOCK_GUID_DEFAULT},
     // The practitioner's own details have no default: a reset keeps them.
     {L"PInfo Name", pinfoName, 64, pinfoName},
     {L"PInfo EmailAddress", pinfoEmailAddress, 128, pinfoEmailAddress},
     {L"PInfo Phone", pinfoPhone, 24, pinfoPhone},
+    // The e-mail relay and account, after the rows above (whose order is kept).
+    {L"SMTP Relay Host", mailRelayHost, MAIL_HOST_CHARS, MAIL_RELAY_HOST_DEFAULT},
+    {L"SMTP Relay Port", mailRelayPort, MAIL_PORT_CHARS, MAIL_RELAY_PORT_DEFAULT},
+    {L"Service Mailbox", mailServiceMailbox, MAIL_MAILBOX_CHARS, MAIL_SERVICE_MAILBOX_DEFAULT},
+    {L"Mail Key", mailKeyHex, MAIL_KEY_CHARS, MAIL_KEY_DEFAULT},
+    {L"Mail IV", mailIvHex, MAIL_IV_CHARS, MAIL_IV_DEFAULT},
 };
 const size_t settingsStringCount = sizeof(settingsStringTable) / sizeof(settingsStringTable[0]);
 

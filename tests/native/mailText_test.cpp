@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "workstation/mailCodec.h"
+#include "workstation/mailSettings.h"
 #include "workstation/mailText.h"
 
 TEST(MailCodec, Base64MatchesTheStandardVectors)
@@ -182,4 +183,14 @@ TEST(MailText, ClockGuidIsReadBackwards)
     std::wstring longText(50, L'1');
     longText[0] = L'F';
     EXPECT_EQ(clockGuidCipherHex(longText.c_str(), 60), std::wstring(38, L'1') + L"F");
+}
+
+TEST(MailSettings, PortTextIsReadStrictly)
+{
+    EXPECT_EQ(mailPortNumber(L"587"), 587);
+    EXPECT_EQ(mailPortNumber(L"1"), 1);
+    EXPECT_EQ(mailPortNumber(L"65535"), 65535);
+    for (const wchar_t* bad : {L"", L"0", L"65536", L"99999", L"000587", L"58 7", L"-1", L"587x", L"+587"})
+        EXPECT_EQ(mailPortNumber(bad), 0) << bad;
+    EXPECT_EQ(mailPortNumber(nullptr), 0);
 }
