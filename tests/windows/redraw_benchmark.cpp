@@ -3,8 +3,9 @@
 // test: the cases are disabled so that the test run skips them; run them on
 // an optimised build with
 //   wt_redraw_benchmark.exe --gtest_also_run_disabled_tests
-// Each case prints the mean, the fastest and the slowest of its redraws in
-// microseconds and asserts nothing about them.
+// Each case prints the mean, median, fastest and slowest of its redraws in
+// wall-clock microseconds, and the thread's processor time per redraw over
+// all rounds (less disturbed by a busy machine), and asserts nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -39,7 +40,16 @@ void measure(const char* name, const std::function<void()>& prepare)
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     std::vector<double> micros;
+    auto threadTime = [] {
+        FILETIME created, exited, kernel, user;
+        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+        return (static_cast<double>(kernel.dwLowDateTime) + kernel.dwHighDateTime * 4294967296.0 +
+                user.dwLowDateTime + user.dwHighDateTime * 4294967296.0) / 10.0;  // microseconds
+    };
+    double cpuStart = 0;
     for (int i = 0; i < rounds + 20; i++) {
+        if (i == 20)
+            cpuStart = threadTime();
         prepare();
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
@@ -49,12 +59,13 @@ void measure(const char* name, const std::function<void()>& prepare)
         if (i >= 20)  // the first redraws warm the caches and Wine's surfaces
             micros.push_back((end.QuadPart - start.QuadPart) * 1e6 / frequency.QuadPart);
     }
+    const double cpuPerRedraw = (threadTime() - cpuStart) / rounds;
     double sum = 0;
     for (double m : micros)
         sum += m;
     std::sort(micros.begin(), micros.end());
-    std::printf("%-44s mean %8.1f us  median %8.1f us  min %8.1f us  max %8.1f us\n", name, sum / micros.size(),
-                micros[micros.size() / 2], micros.front(), micros.back());
+    std::printf("%-44s mean %8.1f us  median %8.1f us  min %8.1f us  max %8.1f us  cpu %8.1f us\n", name,
+                sum / micros.size(), micros[micros.size() / 2], micros.front(), micros.back(), cpuPerRedraw);
 }
 
 class RedrawBenchmark : public ::testing::Test {
