@@ -203,11 +203,15 @@ TEST_F(DialogTest, AboutShowsTheLastCameraOpened)
 
 TEST_F(DialogTest, DialogGoesLeftOfAnOwnerWithoutRoomOnItsRight)
 {
-    MoveWindow(owner, 800, 300, 400, 300, FALSE);
+    // 80 pixels left on the owner's right, less than the dialog's width.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    MoveWindow(owner, screenWidth - 480, screenHeight - 600, 400, 300, FALSE);
     runDialog(IDD_ABOUT, dlgAbout, owner, [&](HWND dialog) {
         RECT dialogRect;
         GetWindowRect(dialog, &dialogRect);
-        EXPECT_EQ(800, dialogRect.right);
+        ASSERT_GT(dialogRect.bottom - dialogRect.top, 600);
+        EXPECT_EQ(screenWidth - 480, dialogRect.right);
         // Taller than the room below the owner's top: as low as it fits.
         EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), dialogRect.bottom);
         click(dialog, IDOK);
