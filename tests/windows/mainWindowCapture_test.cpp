@@ -317,3 +317,24 @@ TEST_F(CaptureFlow, ClosingDuringACountdownKillsTheTimer)
 }
 
 } // namespace
+
+namespace {
+
+// With the real capture thread and no camera: the thread keeps the
+// captured-still state, so the button offers the save reminder, and after OK
+// the thread puts the still state back at once.
+TEST(CaptureFlowWithoutCamera, TheButtonAtStartUpAsksTheSaveReminder)
+{
+    recordMessageBoxes(IDOK);
+    useTestSettingsKey();
+    ASSERT_NE(startMainWindow(), nullptr);
+    ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_CAPTURED_STILL; }, 5000));
+    clickControl(IDC_CAPTURE);
+    ASSERT_EQ(recordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(recordedMessageBoxes()[0].text, L"Continue without Saving Exam?");
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
+    EXPECT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_CAPTURED_STILL; }, 5000));
+    EXPECT_EQ(closeMainWindow(), 0);
+}
+
+} // namespace
