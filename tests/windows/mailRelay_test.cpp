@@ -30,6 +30,7 @@
 #include "workstation/mailCodec.h"
 #include "workstation/mailSettings.h"
 #include "workstation/settings.h"
+#include "workstation/win/appHandles.h"
 #include "workstation/win/mailTask.h"
 #include "workstation/win/sendEmail.h"
 
@@ -255,13 +256,7 @@ protected:
         mailbox = "exams-" + test + "@orvandel.example";
         address = "ann-" + test + "@clinic.example";
 
-        skipIspCheck = 1;
-        wcscpy(mailRelayHost, L"127.0.0.1");
-        useRelay("good");
-        wcscpy(mailServiceMailbox, widen(mailbox).c_str());
-        wcscpy(mailKeyHex, TEST_KEY);
-        wcscpy(mailIvHex, TEST_IV);
-        wcscpy(clockGuid, GUID_RIGHT_PASSWORD);
+        useTestMailSettings();
         mailConnectTimeoutMs = 10000;
         mailSendTimeoutMs = 60000;
 
@@ -289,6 +284,19 @@ protected:
     void TearDown() override
     {
         DeleteFileW(examPath.c_str());
+    }
+
+    // The relay, account and key of the tests (the settings store would
+    // otherwise give this build's defaults).
+    void useTestMailSettings()
+    {
+        skipIspCheck = 1;
+        wcscpy(mailRelayHost, L"127.0.0.1");
+        useRelay("good");
+        wcscpy(mailServiceMailbox, widen(mailbox).c_str());
+        wcscpy(mailKeyHex, TEST_KEY);
+        wcscpy(mailIvHex, TEST_IV);
+        wcscpy(clockGuid, GUID_RIGHT_PASSWORD);
     }
 
     void useRelay(const char* relay)
@@ -513,4 +521,50 @@ TEST_F(MailRelay, DeletedExamFileSendsNothingAndKeepsTheDialogOpen)
     EXPECT_FALSE(after.continueEnabled);
     EXPECT_EQ(connectionEvents("user", mailbox).size(), 0u);
     EXPECT_EQ(connectionEvents("sender", address).size(), 0u);
+}
+
+namespace {
+// Types into the e-mail dialog once the main window's "Send" has opened it.
+std::function<void(HWND)> whenDialogOpens;
+
+void CALLBACK lookForEmailDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = FindWindowW(L"#32770", L"HIPAA compliant email");
+    if (dialog == nullptr || !IsWindowVisible(dialog))
+        return;
+    KillTimer(nullptr, timer);
+    whenDialogOpens(dialog);
+}
+}  // namespace
+
+TEST_F(MailRelay, MainWindowSendButtonMailsTheSavedExam)
+{
+    HWND main = startMainWindow();
+    ASSERT_NE(main, nullptr);
+    useTestMailSettings();  // over what the start loaded
+    // As a save leaves the window: the exam file named, "Send" enabled.
+    EnableWindow(GetDlgItem(main, IDC_SEND), TRUE);
+    SetDlgItemTextW(main, IDC_STATUS, L"File Saved!");
+    linesAtStart = capturedDebugLines().size();
+
+    Typed t = typed();
+    whenDialogOpens = [&](HWND dialog) {
+        SetDlgItemTextW(dialog, IDC_SEND_EMAIL_NAME, t.name.c_str());
+        SetDlgItemTextW(dialog, IDC_SEND_EMAIL_ADDRESS, t.address.c_str());
+        pressContinue(dialog);
+    };
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, lookForEmailDialog);
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_SEND, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(main, IDC_SEND)));
+    KillTimer(nullptr, timer);
+
+    expectOneBox(L"HIPAA complaint email successfully sent.", L"Send Email Status");
+    wchar_t status[64] = L"?";
+    GetDlgItemTextW(main, IDC_STATUS, status, 64);
+    EXPECT_STREQ(status, L"");
+    std::vector<Event> events = connectionEvents("user", mailbox);
+    ASSERT_EQ(eventNames(events), (std::vector<std::string>{"connect", "ehlo", "starttls", "ehlo", "auth",
+                                                             "data", "quit"}));
+    EXPECT_TRUE(events[5].fields["attachment"] == examBytes);
+    EXPECT_EQ(closeMainWindow(), 0);
 }
