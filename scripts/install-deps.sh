@@ -6,7 +6,7 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine wine64 fonts-wine libgnutls30
     xvfb xauth x11-apps imagemagick
-    python3 python3-aiosmtpd
+    python3 python3-aiosmtpd openssl
     clang libclang-rt-14-dev
     libopencv-dev
 )
