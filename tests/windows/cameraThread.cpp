@@ -17,6 +17,7 @@
 #include "workstation/appState.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
+#include "workstation/win/initTrivane.h"
 
 #include <gtest/gtest.h>
 
@@ -45,23 +46,10 @@ void makeDrawingObjects()
     made = true;
     HDC screen = GetDC(nullptr);
     createDibSection(legendDib, screen, 40, 256);
-    createDibSection(previewDib, screen, 120, 160);
-    createDibSection(bmpFileDib, screen, 490, 650);
-    createDibSection(upscaleDib, screen, 480, 640);
     ReleaseDC(nullptr, screen);
+    createImageBitmaps();
     upscaleBuffer = static_cast<uint16_t*>(std::malloc(UPSCALE_BUFFER_BYTES));
-    hPenOutline = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
-    hPenWhite = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    hPenComparison = CreatePen(PS_SOLID, 1, RGB(192, 0, 0));
-    hFontOverlay = CreateFontW(-16, 0, 0, 0, 150, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FF_MODERN | VARIABLE_PITCH, L"Calibri");
-    lineHeight = 16;
-    destX = 5;
-    destY = 5;
-    destWidth = 480;
-    destHeight = 640;
-    srcWidth = 120;
-    srcHeight = 160;
+    createOverlayPensAndFont(nullptr);
 }
 
 HANDLE autoResetEvent()

@@ -43,6 +43,45 @@ static bool createImageBitmap(DibSection& dib, int width, int height)
     return ok;
 }
 
+void createOverlayPensAndFont(HWND window)
+{
+    hPenOutline = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
+    hPenWhite = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    hPenComparison = CreatePen(PS_SOLID, 1, RGB(192, 0, 0));
+
+    HDC dc = GetDC(window);
+    LOGFONTW font = {};
+    font.lfHeight = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 60);
+    TsDbg(1, L"createFont: lfHeight - %d\n", (int)font.lfHeight);
+    font.lfWeight = 150;
+    font.lfCharSet = ANSI_CHARSET;
+    font.lfOutPrecision = OUT_TT_PRECIS;
+    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    font.lfPitchAndFamily = FF_MODERN | VARIABLE_PITCH;
+    wcscpy(font.lfFaceName, L"Calibri");
+    hFontOverlay = CreateFontIndirectW(&font);
+    lineHeight = std::abs(font.lfHeight);
+    ReleaseDC(window, dc);
+}
+
+bool createImageBitmaps()
+{
+    TsDbg(1, L"createBitmap_Image\n");
+    destX = 5;
+    destY = 5;
+    destWidth = 480;
+    destHeight = 640;
+    srcWidth = 120;
+    srcHeight = 160;
+    bool made = createImageBitmap(previewDib, 120, 160);
+    TsDbg(1, L"createBitmap_BmpFile\n");
+    made = createImageBitmap(bmpFileDib, 490, 650) && made;
+    TsDbg(1, L"createBitmap_Upscale\n");
+    made = createImageBitmap(upscaleDib, destWidth, destHeight) && made;
+    return made;
+}
+
 int initTrivane(HWND hWnd)
 {
     swprintf(windowTitle, 512, L"%ls %ls %ls", L"Velmora Kelvo Software, version", appVersion, L"");
@@ -70,24 +109,7 @@ int initTrivane(HWND hWnd)
     hCursorSizeNWSE = LoadCursorW(nullptr, IDC_SIZENWSE);
     hCursorSizeNESW = LoadCursorW(nullptr, IDC_SIZENESW);
 
-    hPenOutline = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
-    hPenWhite = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    hPenComparison = CreatePen(PS_SOLID, 1, RGB(192, 0, 0));
-
-    HDC dc = GetDC(hWnd);
-    LOGFONTW font = {};
-    font.lfHeight = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 60);
-    TsDbg(1, L"createFont: lfHeight - %d\n", (int)font.lfHeight);
-    font.lfWeight = 150;
-    font.lfCharSet = ANSI_CHARSET;
-    font.lfOutPrecision = OUT_TT_PRECIS;
-    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    font.lfQuality = ANTIALIASED_QUALITY;
-    font.lfPitchAndFamily = FF_MODERN | VARIABLE_PITCH;
-    wcscpy(font.lfFaceName, L"Calibri");
-    hFontOverlay = CreateFontIndirectW(&font);
-    lineHeight = std::abs(font.lfHeight);
-    ReleaseDC(hWnd, dc);
+    createOverlayPensAndFont(hWnd);
 
     hBrushActive = CreateSolidBrush(RGB(0, 240, 0));
     hBrushInactive = CreateSolidBrush(RGB(240, 0, 0));
@@ -95,7 +117,7 @@ int initTrivane(HWND hWnd)
     bool objectsMade = hPenOutline && hPenWhite && hPenComparison && hFontOverlay && hBrushActive && hBrushInactive;
 
     TsDbg(1, L"createBitmap_Legend\n");
-    dc = GetDC(hWnd);
+    HDC dc = GetDC(hWnd);
     objectsMade = createDibSection(legendDib, dc, 40, 256) && objectsMade;
     ReleaseDC(hWnd, dc);
 
@@ -127,18 +149,7 @@ int initTrivane(HWND hWnd)
     if (hWndImage == nullptr)
         TsDbg(1, L"CreateWindowEx: %08X\n", (unsigned)GetLastError());
 
-    TsDbg(1, L"createBitmap_Image\n");
-    destX = 5;
-    destY = 5;
-    destWidth = 480;
-    destHeight = 640;
-    srcWidth = 120;
-    srcHeight = 160;
-    objectsMade = createImageBitmap(previewDib, 120, 160) && objectsMade;
-    TsDbg(1, L"createBitmap_BmpFile\n");
-    objectsMade = createImageBitmap(bmpFileDib, 490, 650) && objectsMade;
-    TsDbg(1, L"createBitmap_Upscale\n");
-    objectsMade = createImageBitmap(upscaleDib, destWidth, destHeight) && objectsMade;
+    objectsMade = createImageBitmaps() && objectsMade;
 
     uint16_t* buffer = static_cast<uint16_t*>(std::malloc(UPSCALE_BUFFER_BYTES));
     if (buffer != nullptr)

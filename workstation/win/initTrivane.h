@@ -9,6 +9,13 @@
 // not be made (the thread is then not started).
 int initTrivane(HWND hWnd);
 
+// Steps of initTrivane that tests also use to build the drawing objects
+// without a whole main window: the overlay pens and font (sized by the
+// window's display), and the picture bitmaps with the display geometry (made
+// for hWndImage's display).
+void createOverlayPensAndFont(HWND window);
+bool createImageBitmaps();
+
 // Stops the capture thread, releases what initTrivane made, saves the settings.
 void uninitTrivane();
 

@@ -16,6 +16,7 @@
 #include "workstation/appState.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
+#include "workstation/win/initTrivane.h"
 
 static HWND hostWindow = nullptr;
 
@@ -54,30 +55,12 @@ void redrawTestSetUp()
     hWndImage = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, 10, 10,
                                 492, 652, hostWindow, nullptr, hInst, nullptr);
 
-    // Drawing objects as start-up makes them.
-    hPenOutline = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
-    hPenWhite = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    hPenComparison = CreatePen(PS_SOLID, 1, RGB(192, 0, 0));
+    // Drawing objects and pictures as start-up makes them.
+    createOverlayPensAndFont(hostWindow);
     HDC screen = GetDC(hostWindow);
-    LOGFONTW font = {};
-    font.lfHeight = -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 60);
-    font.lfWeight = 150;
-    font.lfCharSet = ANSI_CHARSET;
-    font.lfOutPrecision = OUT_TT_PRECIS;
-    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    font.lfQuality = ANTIALIASED_QUALITY;
-    font.lfPitchAndFamily = FF_MODERN | VARIABLE_PITCH;
-    wcscpy(font.lfFaceName, L"Calibri");
-    hFontOverlay = CreateFontIndirectW(&font);
-    lineHeight = std::abs(font.lfHeight);
     createDibSection(legendDib, screen, 40, 256);
     ReleaseDC(hostWindow, screen);
-
-    HDC imageDc = GetDC(hWndImage);
-    createDibSection(previewDib, imageDc, 120, 160);
-    createDibSection(bmpFileDib, imageDc, 490, 650);
-    createDibSection(upscaleDib, imageDc, 480, 640);
-    ReleaseDC(hWndImage, imageDc);
+    createImageBitmaps();
     upscaleBuffer = static_cast<uint16_t*>(std::malloc(UPSCALE_BUFFER_BYTES));
     SendDlgItemMessageW(hostWindow, IDC_PROGRESS, PBM_SETRANGE32, 0, 10);
 }
