@@ -144,8 +144,10 @@ bool pictureName(const wchar_t* examPath, wchar_t* bmp)
 {
     wchar_t stem[MAX_PATH];
     bool ok = makeBmpFileName(examPath, bmp, MAX_PATH, stem, MAX_PATH);
-    TsDbg(1, L"filenameBmp: %ls\n", stem);
-    TsDbg(1, L"filenameBmp: %ls\n", bmp);
+    // Exam file names carry the patient's name: these stay silent trace points,
+    // so no patient data reaches the debug output.
+    TsDbg(0, L"filenameBmp: %ls\n", stem);
+    TsDbg(0, L"filenameBmp: %ls\n", bmp);
     return ok;
 }
 
@@ -432,7 +434,7 @@ void dlgSave(HWND hDlg, int useSaveDlg)
         folderOfPath(examPath, lastSavePath, SAVE_PATH_CHARS);
         TsDbg(1, L"lastSavePath: %ls\n", lastSavePath);
     }
-    TsDbg(1, L"Save Filename: %ls\n", examPath);
+    TsDbg(0, L"Save Filename: %ls\n", examPath);  // holds the patient's name
     displaySaveFolder(hDlg);
 
     bool isExam = filterIdx == FILTER_KELVO;
@@ -471,7 +473,7 @@ void dlgImport(HWND hDlg)
         return;
     path[MAX_PATH - 1] = 0;
     TsDbg(1, L"dlgImport: filterIdx = %d\n", static_cast<int>(ofn.nFilterIndex));
-    TsDbg(1, L"Open Filename: %ls\n", path);
+    TsDbg(0, L"Open Filename: %ls\n", path);  // holds the patient's name
 
     HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
