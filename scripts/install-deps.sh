@@ -5,7 +5,7 @@ packages=(
     cmake make g++ googletest libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine wine64 fonts-wine libgnutls30
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps x11-utils imagemagick
     python3 python3-aiosmtpd openssl
     clang libclang-rt-14-dev
     libopencv-dev
