@@ -27,23 +27,6 @@
 
 namespace {
 
-// {65E8773D-8F56-11D0-A3B9-00A0C9223196}: the capture device class.
-const GUID CAPTURE_CLASS = {0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
-
-// Sends the main window the notification the system sends for the camera.
-void notifyDevice(WPARAM event)
-{
-    const wchar_t name[] =
-        L"\\\\?\\USB#VID_355A&PID_0203&MI_00#7&1d2e3f4a&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-    std::vector<uint8_t> storage(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + sizeof name);
-    auto* record = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
-    record->dbcc_size = static_cast<DWORD>(storage.size());
-    record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    record->dbcc_classguid = CAPTURE_CLASS;
-    std::memcpy(record->dbcc_name, name, sizeof name);
-    SendMessageW(ghWnd, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(record));
-}
-
 // Frames a little warmer each time, so the automatic range moves.
 void driftingFrame(uint32_t frameNumber, uint16_t* sample)
 {
@@ -148,12 +131,12 @@ TEST_F(DialogsProgram, AboutShowsTheCameraAlsoAfterItIsUnplugged)
     expectAbout(L"Not Connected", L"0");
 
     platform.plugged = true;
-    notifyDevice(DBT_DEVICEARRIVAL);
+    notifyCameraDevice(DBT_DEVICEARRIVAL);
     ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_PREVIEW && pt != nullptr; }, 5000));
     expectAbout(L"500-0771-01", L"12345");
 
     platform.plugged = false;
-    notifyDevice(DBT_DEVICEREMOVECOMPLETE);
+    notifyCameraDevice(DBT_DEVICEREMOVECOMPLETE);
     ASSERT_TRUE(pumpMessagesUntil([] { return pt == nullptr; }, 5000));
     expectAbout(L"500-0771-01", L"12345");
 }

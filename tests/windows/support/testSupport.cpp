@@ -1,7 +1,11 @@
 // See testSupport.h.
 #include "testSupport.h"
 
+#include <dbt.h>
+
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -185,4 +189,19 @@ int countRegistryValues(const wchar_t* keyPath)
                      nullptr);
     RegCloseKey(key);
     return (int)count;
+}
+
+void notifyCameraDevice(WPARAM event)
+{
+    // {65E8773D-8F56-11D0-A3B9-00A0C9223196}: the capture device class.
+    static const GUID CAPTURE_CLASS = {0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    const wchar_t name[] =
+        L"\\\\?\\USB#VID_355A&PID_0203&MI_00#7&1d2e3f4a&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    std::vector<uint8_t> storage(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + sizeof name);
+    auto* record = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
+    record->dbcc_size = static_cast<DWORD>(storage.size());
+    record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    record->dbcc_classguid = CAPTURE_CLASS;
+    std::memcpy(record->dbcc_name, name, sizeof name);
+    SendMessageW(ghWnd, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(record));
 }

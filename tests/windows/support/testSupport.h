@@ -44,6 +44,10 @@ void captureDebugLines();
 std::vector<std::wstring> capturedDebugLines();
 bool debugLineSeen(const std::wstring& line);
 
+// Sends the main window the device-interface notification the system sends
+// for the camera (DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE).
+void notifyCameraDevice(WPARAM event);
+
 // Registry access for checks.
 bool readRegistryDword(const wchar_t* keyPath, const wchar_t* name, DWORD* value);
 bool readRegistryText(const wchar_t* keyPath, const wchar_t* name, std::wstring* text);
