@@ -13,6 +13,7 @@
 
 #include "imaging/palette.h"
 #include "resources/resource.h"
+#include "scriptedDialog.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/debugPrint.h"
@@ -24,43 +25,11 @@
 
 namespace {
 
-const UINT WM_RUN_SCRIPT = WM_APP + 17;
-const UINT_PTR WATCHDOG_TIMER = 0x5EED;
-const INT_PTR WATCHDOG_RESULT = -77;
-
-DLGPROC scriptedProc = nullptr;
-std::function<void(HWND)> dialogScript;
-HWND scriptedDialog = nullptr;
-
-// Runs the real procedure and, once the dialog is up and its modal loop is
-// running, the test's script. A watchdog ends a dialog that the script left
-// open, so no test ever hangs on it.
-INT_PTR CALLBACK scriptedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_RUN_SCRIPT) {
-        // A copy: the script may hand the next turn a new script.
-        const std::function<void(HWND)> script = dialogScript;
-        script(dialog);
-        return TRUE;
-    }
-    if (message == WM_TIMER && wParam == WATCHDOG_TIMER) {
-        EndDialog(dialog, WATCHDOG_RESULT);
-        return TRUE;
-    }
-    const INT_PTR result = scriptedProc(dialog, message, wParam, lParam);
-    if (message == WM_INITDIALOG) {
-        scriptedDialog = dialog;
-        SetTimer(dialog, WATCHDOG_TIMER, 20000, nullptr);
-        PostMessageW(dialog, WM_RUN_SCRIPT, 0, 0);
-    }
-    return result;
-}
+const INT_PTR WATCHDOG_RESULT = SCRIPTED_DIALOG_WATCHDOG_RESULT;
 
 INT_PTR runDialog(int templateId, DLGPROC proc, HWND owner, std::function<void(HWND)> script)
 {
-    scriptedProc = proc;
-    dialogScript = std::move(script);
-    return DialogBoxParamW(hInst, MAKEINTRESOURCEW(templateId), owner, scriptedDialogProc, 0);
+    return runScriptedDialog(templateId, proc, owner, std::move(script));
 }
 
 std::wstring itemText(HWND dialog, int id)
@@ -499,8 +468,7 @@ TEST_F(DialogTest, AdvancedBaseNotBelowMaxKeepsTheDialogOpen)
         EXPECT_EQ(widthBefore, hotZoneWidth);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_ADV_APPLY)));
         // The dialog's loop is still running: Cancel ends it from a new turn.
-        dialogScript = [](HWND d) { click(d, IDCANCEL); };
-        PostMessageW(dialog, WM_RUN_SCRIPT, 0, 0);
+        runScriptNext(dialog, [](HWND d) { click(d, IDCANCEL); });
     });
     EXPECT_EQ(IDCANCEL, result);
 }

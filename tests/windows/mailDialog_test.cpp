@@ -9,6 +9,7 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "scriptedDialog.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/mailSettings.h"
@@ -17,29 +18,10 @@
 
 namespace {
 
-std::function<void(HWND)> dialogScript;
-const UINT WM_RUN_SCRIPT = WM_APP + 7;
-
-INT_PTR CALLBACK scriptedDialog(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_RUN_SCRIPT) {
-        // The modal loop shows the dialog once its queue first runs empty;
-        // the script runs before that, so it shows the dialog itself.
-        ShowWindow(hDlg, SW_SHOW);
-        dialogScript(hDlg);
-        return TRUE;
-    }
-    INT_PTR result = dlgSendEmail(hDlg, message, wParam, lParam);
-    if (message == WM_INITDIALOG)
-        PostMessageW(hDlg, WM_RUN_SCRIPT, 0, 0);
-    return result;
-}
-
+// Runs dialog 146 modally; `script` runs inside it once it has opened.
 INT_PTR runDialog(const std::function<void(HWND)>& script)
 {
-    dialogScript = script;
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SEND_EMAIL), nullptr,
-                           scriptedDialog, 0);
+    return runScriptedDialog(IDD_SEND_EMAIL, dlgSendEmail, nullptr, script);
 }
 
 std::wstring itemText(HWND hDlg, int id)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "scriptedDialog.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/mailCodec.h"
@@ -181,29 +182,9 @@ void trustTestCa()
 }
 
 // Runs dialog 146 modally; `script` runs inside it once it has opened.
-std::function<void(HWND)> dialogScript;
-const UINT WM_RUN_SCRIPT = WM_APP + 7;
-
-INT_PTR CALLBACK scriptedDialog(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_RUN_SCRIPT) {
-        // The modal loop shows the dialog once its queue first runs empty;
-        // the script runs before that, so it shows the dialog itself.
-        ShowWindow(hDlg, SW_SHOW);
-        dialogScript(hDlg);
-        return TRUE;
-    }
-    INT_PTR result = dlgSendEmail(hDlg, message, wParam, lParam);
-    if (message == WM_INITDIALOG)
-        PostMessageW(hDlg, WM_RUN_SCRIPT, 0, 0);
-    return result;
-}
-
 INT_PTR runDialog(const std::function<void(HWND)>& script)
 {
-    dialogScript = script;
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SEND_EMAIL), nullptr,
-                           scriptedDialog, 0);
+    return runScriptedDialog(IDD_SEND_EMAIL, dlgSendEmail, nullptr, script);
 }
 
 void pressContinue(HWND hDlg)
