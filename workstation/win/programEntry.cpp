@@ -21,13 +21,9 @@ void debugSinkWindows(const wchar_t* line)
     OutputDebugStringW(line);
 }
 
-void readAppVersion()
+void readAppVersion(const wchar_t* fileName)
 {
     appVersion[0] = 0;
-    wchar_t fileName[261] = {};
-    if (GetModuleFileNameW(nullptr, fileName, 260) == 0)
-        return;
-
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeW(fileName, &handle);
     if (size == 0) {
@@ -75,7 +71,7 @@ bool startProgram(HINSTANCE instance, int* exitCode)
         *exitCode = 0;
         return false;
     }
-    readAppVersion();
+    readAppVersion(fileName);
     loadSettings();
 
     mainWindowStartupFailed = false;

@@ -13,9 +13,9 @@ bool startProgram(HINSTANCE instance, int* exitCode);
 // Runs until the quit message; returns its parameter, or -1 when the loop fails.
 int runMessageLoop();
 
-// Reads "%d.%d.%d" of the module's file version into appVersion (left empty
-// when the version cannot be read).
-void readAppVersion();
+// Reads "%d.%d.%d" of the file version of the program file into appVersion
+// (left empty when the version cannot be read).
+void readAppVersion(const wchar_t* fileName);
 
 // The remote-key handling for one key-down message.
 void onKeyboardMsg(const MSG& msg);
