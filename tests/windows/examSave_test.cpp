@@ -390,6 +390,24 @@ TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
     EXPECT_EQ(0u, examSaved);
 }
 
+TEST_F(ExamSave, ExamThatCannotBeCreatedIsOnlyLogged)
+{
+    // A folder that does not exist: the file cannot be made, which is logged
+    // and otherwise silent; nothing is written and nothing is reported saved.
+    captureDebugLines();
+    answer.name = testFolder + L"missing\\exam";
+    dlgSave(window, 1);
+    bool logged = false;
+    for (const std::wstring& line : capturedDebugLines())
+        logged = logged || line.find(L"Error Creating File - ") == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+    EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS));
+    EXPECT_EQ(0u, examSaved);
+    EXPECT_STREQ(L"", examFilePath);
+    EXPECT_TRUE(folderNames(testFolder).empty());
+}
+
 TEST_F(ExamSave, NameEndingInBmpIsRefused)
 {
     std::wstring folderBefore = lastSavePath;
@@ -559,6 +577,31 @@ TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
     answer.name = L"big.kelvo";
     dlgImport(window);
     EXPECT_EQ(29u, hotZoneWidth);
+}
+
+TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
+{
+    // A handle without read access makes the read fail: the size line comes
+    // first, then the error with its code, and nothing is applied.
+    writeAllBytes(path(L"t.kelvo"), Bytes(300, 0));
+    HANDLE file = CreateFileW(path(L"t.kelvo").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    hotZoneWidth = 19;
+    captureDebugLines();
+    size_t first = capturedDebugLines().size();
+    EXPECT_EQ(0, kelvoReadFile(file, 300));
+    CloseHandle(file);
+    // Only this thread's trailer lines count (the capture thread logs too).
+    std::vector<std::wstring> trailerLines;
+    std::vector<std::wstring> lines = capturedDebugLines();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
+            trailerLines.push_back(lines[i]);
+    }
+    ASSERT_EQ(2u, trailerLines.size());
+    EXPECT_EQ(L"kelvoRead: tsSize = 300\n", trailerLines[0]);
+    EXPECT_EQ(L"kelvoRead: ReadFile error - 0x00000005\n", trailerLines[1]);
+    EXPECT_EQ(19u, hotZoneWidth);
 }
 
 TEST_F(ExamSave, ThroughTheMainWindowAndPageDown)

@@ -193,12 +193,15 @@ bool commitFile(HANDLE file, const wchar_t* tempPath, const wchar_t* path, bool 
     return false;
 }
 
-// The exam file: the frame, and under the exam filter the trailer.
-bool writeExamFile(const wchar_t* path, bool withTrailer)
+// The exam file: the frame, and under the exam filter the trailer. `created`
+// tells a file that could not be made at all (logged only) from one whose
+// bytes could not all be written.
+bool writeExamFile(const wchar_t* path, bool withTrailer, bool& created)
 {
     wchar_t tempPath[MAX_PATH];
     HANDLE file = createBeside(path, tempPath);
-    if (file == INVALID_HANDLE_VALUE)
+    created = file != INVALID_HANDLE_VALUE;
+    if (!created)
         return false;
     bool ok = writeAll(file, appFrameBuffer, FRAME_BYTES);
     if (!ok)
@@ -283,7 +286,9 @@ int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
     DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
     DWORD got = 0;
     if (wanted > 0 && !ReadFile(file, trailer, wanted, &got, nullptr)) {
-        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
+        DWORD error = GetLastError();
+        TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
+        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(error));
         return 0;
     }
     return kelvoRead(got > 0 ? trailer : nullptr, got);
@@ -438,9 +443,13 @@ void dlgSave(HWND hDlg, int useSaveDlg)
     displaySaveFolder(hDlg);
 
     bool isExam = filterIdx == FILTER_KELVO;
-    if (!writeExamFile(examPath, isExam)) {
+    bool created = false;
+    if (!writeExamFile(examPath, isExam, created)) {
         TsDbg(1, L"dlgSave: exam not saved\n");
-        refuse(hDlg, NOT_SAVED_TEXT, SAVE_CAPTION);
+        // A file that could not be created is only logged, like every file
+        // that cannot be opened; a write that failed part-way is told.
+        if (created)
+            refuse(hDlg, NOT_SAVED_TEXT, SAVE_CAPTION);
         return;
     }
     if (isExam)
