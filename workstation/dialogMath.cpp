@@ -143,7 +143,16 @@ void formatSerialNumber(wchar_t* buffer, size_t capacity, int64_t serialNumber)
 
 int32_t bodyMinimumTrackbarPosition(double celsius)
 {
-    return static_cast<int32_t>((celsius - BODY_MINIMUM_LOW_C) * 10.0);
+    const double position = std::trunc((celsius - BODY_MINIMUM_LOW_C) * 10.0);
+    // The setting text can hold any number; one beyond an int would convert
+    // to the far wrong end of the trackbar.
+    if (std::isnan(position))
+        return 0;
+    if (position >= 2147483647.0)
+        return INT32_MAX;
+    if (position <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(position);
 }
 
 double bodyMinimumFromTrackbar(int32_t position)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -277,6 +278,18 @@ TEST(BodyMinimumTrackbar, PositionsAndThresholds)
     // Truncated toward zero, not clamped: the trackbar clamps.
     EXPECT_EQ(-10, bodyMinimumTrackbarPosition(25.0));
     EXPECT_EQ(-5, bodyMinimumTrackbarPosition(25.45));
+    // A setting text far outside any temperature (the registry holds what it
+    // was given) still puts the thumb at the matching end, never the other.
+    const struct { double celsius; bool high; } extremes[] = {
+        {5.0e9, true}, {1.0e300, true}, {HUGE_VAL, true}, {-5.0e9, false}, {-HUGE_VAL, false}, {NAN, false},
+    };
+    for (const auto& e : extremes) {
+        const int32_t position = bodyMinimumTrackbarPosition(e.celsius);
+        if (e.high)
+            EXPECT_GE(position, BODY_MINIMUM_TRACKBAR_MAX) << e.celsius;
+        else
+            EXPECT_LE(position, 0) << e.celsius;
+    }
 
     const struct { int32_t position; const wchar_t* setting; uint16_t raw; } cases[] = {
         {0, L"26.0", 29915},
