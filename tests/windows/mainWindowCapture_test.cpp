@@ -240,6 +240,29 @@ TEST_F(CaptureFlow, PageUpDiscardsAStillWithoutAsking)
     EXPECT_EQ(captureRequested, 0u);
 }
 
+TEST_F(CaptureFlow, CtrlOnlyClearsTheStatusLineAndOtherKeysPassUntouched)
+{
+    struct Case { WPARAM key; bool cleared; };
+    const Case cases[] = {{VK_CONTROL, true}, {VK_MENU, false}, {VK_RETURN, false}, {'A', false}};
+    for (uint32_t state : {DISPLAY_PREVIEW, DISPLAY_CAPTURED_STILL}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << state << " key " << c.key);
+            displayState = state;
+            examSaved = 0;
+            SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"2");
+            SetDlgItemTextW(ghWnd, IDC_STATUS, L"File Saved!");
+            pressKey(c.key);
+            EXPECT_EQ(controlText(IDC_STATUS), c.cleared ? L"" : L"File Saved!");
+            EXPECT_EQ(displayState, state);
+            EXPECT_EQ(captureRequested, 0u);
+            EXPECT_EQ(captureTimerId, 0u);
+        }
+    }
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+    EXPECT_FALSE(debugLineSeen(L"onKeyboardMsg: 1\n"));
+    EXPECT_FALSE(debugLineSeen(L"onKeyboardMsg: 2\n"));
+}
+
 TEST_F(CaptureFlow, PageDownStartsTheCountdownAndAgainReplacesIt)
 {
     SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"2");
