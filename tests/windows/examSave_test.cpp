@@ -411,12 +411,13 @@ TEST_F(ExamSave, ExamThatCannotBeCreatedIsOnlyLogged)
 TEST_F(ExamSave, NameEndingInBmpIsRefused)
 {
     std::wstring folderBefore = lastSavePath;
-    for (const wchar_t* name : {L"pic.bmp", L"PIC.BMP"}) {
+    // A trailing space is dropped by the file system: "pic.bmp " is pic.bmp.
+    for (const wchar_t* name : {L"pic.bmp", L"PIC.BMP", L"pic.bmp  "}) {
         answer.name = name;
         answer.filterIndex = 3;
         dlgSave(window, 1);
     }
-    ASSERT_EQ(2u, recordedMessageBoxes().size());
+    ASSERT_EQ(3u, recordedMessageBoxes().size());
     EXPECT_NE(std::wstring::npos, recordedMessageBoxes()[0].text.find(L".bmp"));
     EXPECT_TRUE(folderNames(testFolder).empty());
     EXPECT_EQ(folderBefore, lastSavePath);

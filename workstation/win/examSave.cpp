@@ -259,6 +259,19 @@ bool writePictureFile(const wchar_t* path)
     return commitFile(file, tempPath, path, ok);
 }
 
+// Two names of the same file once the file system has tidied them: it drops
+// the trailing spaces and dots of a file name, so "a.bmp " is "a.bmp".
+bool sameFile(const wchar_t* a, const wchar_t* b)
+{
+    wchar_t fullA[MAX_PATH];
+    wchar_t fullB[MAX_PATH];
+    DWORD na = GetFullPathNameW(a, MAX_PATH, fullA, nullptr);
+    DWORD nb = GetFullPathNameW(b, MAX_PATH, fullB, nullptr);
+    if (na == 0 || na >= MAX_PATH || nb == 0 || nb >= MAX_PATH)
+        return samePathIgnoringCase(a, b);
+    return samePathIgnoringCase(fullA, fullB);
+}
+
 void enableControl(HWND hWnd, int id, BOOL enable)
 {
     EnableWindow(GetDlgItem(hWnd, id), enable);
@@ -429,7 +442,7 @@ void dlgSave(HWND hDlg, int useSaveDlg)
         refuse(hDlg, NAME_TOO_LONG_TEXT, SAVE_CAPTION);
         return;
     }
-    if (samePathIgnoringCase(examPath, bmpPath)) {
+    if (sameFile(examPath, bmpPath)) {
         TsDbg(1, L"dlgSave: exam name is the picture's name\n");
         refuse(hDlg, BMP_NAME_TEXT, SAVE_CAPTION);
         return;
