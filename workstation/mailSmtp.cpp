@@ -13,11 +13,39 @@ static const size_t LONGEST_LINE = 2048;
 static const int MOST_REPLY_LINES = 100;
 static const size_t LONGEST_ERROR_REPLY = 300;
 
-// A reply as it may be shown in a log: printable ASCII, bounded.
+static char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The reply text with every mention of the sender (the practitioner's own
+// address, which relays like to quote back) taken out, in any letter case.
+static std::string withoutSender(const std::string& text, const std::string& sender)
+{
+    if (sender.empty())
+        return text;
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        bool match = i + sender.size() <= text.size();
+        for (size_t k = 0; match && k < sender.size(); ++k)
+            match = lowerAscii(text[i + k]) == lowerAscii(sender[k]);
+        if (match) {
+            out += "(sender)";
+            i += sender.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// A reply as it may be shown in a log: printable ASCII, bounded, without the
+// sender's address.
 static std::string printableReply(const SmtpSession& s)
 {
     std::string out;
-    for (char c : s.replyText) {
+    for (char c : withoutSender(s.replyText, s.sender)) {
         if (out.size() >= LONGEST_ERROR_REPLY)
             break;
         out += (c >= 0x20 && c < 0x7F) ? c : '?';

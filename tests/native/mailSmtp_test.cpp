@@ -3,6 +3,7 @@
 // session, and that replies split anywhere across reads give the same result.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,8 @@ TEST(MailSmtp, RefusalsEndWithQuitAndTheRelaysReason)
         {2, "454 TLS not available\r\n", "STARTTLS refused"},
         {5, "504 mechanism unknown\r\n", "AUTH LOGIN refused"},
         {7, "535 5.7.8 Authentication credentials invalid\r\n", "login refused: 535"},
-        {8, "550 sender rejected\r\n", "sender refused"},
+        // Relays often quote the sender; the practitioner's address stays out of the log.
+        {8, "553 5.7.1 <Ann@Clinic.Example>: Sender address rejected\r\n", "sender refused: 553"},
         {9, "550 no such user\r\n", "recipient refused"},
         {10, "554 no valid recipients\r\n", "DATA refused"},
         {11, "552 too big\r\n", "message refused"},
@@ -195,6 +197,10 @@ TEST(MailSmtp, RefusalsEndWithQuitAndTheRelaysReason)
         EXPECT_NE(s.errorText.find(c.reason), std::string::npos) << s.errorText;
         EXPECT_EQ(s.errorText.find("s3cret"), std::string::npos);
         EXPECT_EQ(s.errorText.find(PASS64), std::string::npos);
+        std::string lower(s.errorText);
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(lower.find("ann@clinic.example"), std::string::npos) << s.errorText;
         smtpConnectionClosed(s);
         EXPECT_EQ(s.step, SMTP_CLOSED);
     }
