@@ -24,6 +24,17 @@ uint32_t mouseDragging = 0;
 
 namespace {
 
+// Display pixels of a stored sensor coordinate. Points and rectangles come from
+// the registry and from exam files, which may hold any 32-bit value: the
+// product is taken in 64 bits and kept within +/- 1,000,000 (far off the
+// image either way), so no later sum or difference can overflow.
+int32_t displayPixels(int32_t sensor)
+{
+    const int64_t limit = 1000000;
+    const int64_t pixels = 4 * static_cast<int64_t>(sensor);
+    return static_cast<int32_t>(pixels > limit ? limit : (pixels < -limit ? -limit : pixels));
+}
+
 // Handles are grabbed within this many display pixels of a corner or edge,
 // spine points within SPINE_REACH of their centre.
 constexpr int HANDLE_REACH = 2;
@@ -108,8 +119,8 @@ MouseCursor hoverTest(int x, int y, const TargetRect& t, const TargetRect& c) {
         const SpinePoint* points[4] = {&C1, &T1, &L1, &S1};
         const uint32_t states[4] = {HIT_C1, HIT_T1, HIT_L1, HIT_S1};
         for (int i = 0; i < 4 && hit == HIT_NONE; ++i) {
-            if (near(x, 4 * points[i]->x, SPINE_REACH) &&
-                near(y, 4 * points[i]->y, SPINE_REACH)) {
+            if (near(x, displayPixels(points[i]->x), SPINE_REACH) &&
+                near(y, displayPixels(points[i]->y), SPINE_REACH)) {
                 hit = states[i];
             }
         }
@@ -128,10 +139,10 @@ MouseCursor hoverTest(int x, int y, const TargetRect& t, const TargetRect& c) {
 // The condition a drag move must meet in its state before anything changes.
 bool dragConditionHolds(int x, int y, const TargetRect& t, const TargetRect& c) {
     switch (hitState) {
-    case HIT_C1: return y < 4 * T1.y - 2;
-    case HIT_T1: return y > 4 * C1.y + 2 && y < 4 * L1.y - 2;
-    case HIT_L1: return y > 4 * T1.y + 2 && y < 4 * S1.y - 2;
-    case HIT_S1: return y > 4 * L1.y + 2;
+    case HIT_C1: return y < displayPixels(T1.y) - 2;
+    case HIT_T1: return y > displayPixels(C1.y) + 2 && y < displayPixels(L1.y) - 2;
+    case HIT_L1: return y > displayPixels(T1.y) + 2 && y < displayPixels(S1.y) - 2;
+    case HIT_S1: return y > displayPixels(L1.y) + 2;
     case HIT_TOP_LEFT: return x < t.right - 2 && y < t.bottom - 2;
     case HIT_BOTTOM_LEFT: return x < t.right - 2 && y > t.top + 2;
     case HIT_TOP_RIGHT: return x > t.left + 2 && y < t.bottom - 2;
@@ -302,14 +313,14 @@ bool applyTargetDrag(uint16_t ux, uint16_t uy, TargetRect& tt, TargetRect& ct,
 }
 
 TargetRect targetDisplayRect() {
-    return {4 * temperatureTargetRect.left, 4 * temperatureTargetRect.top,
-            4 * temperatureTargetRect.right, 4 * temperatureTargetRect.bottom};
+    return {displayPixels(temperatureTargetRect.left), displayPixels(temperatureTargetRect.top),
+            displayPixels(temperatureTargetRect.right), displayPixels(temperatureTargetRect.bottom)};
 }
 
 TargetRect comparisonDisplayRect() {
     const TargetRect t = targetDisplayRect();
-    const int32_t left = 4 * comparisonTarget.x;
-    const int32_t top = 4 * comparisonTarget.y;
+    const int32_t left = displayPixels(comparisonTarget.x);
+    const int32_t top = displayPixels(comparisonTarget.y);
     return {left, top, left + (t.right - t.left), top + (t.bottom - t.top)};
 }
 

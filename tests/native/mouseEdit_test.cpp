@@ -432,3 +432,39 @@ TEST_F(MouseEdit, NoFreeCornerDisablesTheComparisonCheckUntilAValidChange) {
 }
 
 } // namespace
+
+// Points and rectangles read from the registry or an exam file may hold any
+// 32-bit value: hovering and dragging over them must stay defined arithmetic
+// (the sanitizers stop the test on an overflow) and find no handle far off the
+// image.
+TEST_F(MouseEdit, ExtremeStoredCoordinatesStayDefined) {
+    const int32_t extremes[] = {INT32_MIN, -1000000, -1, 0, 1000000, INT32_MAX};
+    for (int32_t a : extremes) {
+        for (int32_t b : extremes) {
+            SCOPED_TRACE(testing::Message() << a << "," << b);
+            temperatureTargetRect = {a, b, b, a};
+            comparisonTarget = {b, a};
+            C1 = {a, a};
+            T1 = {b, a};
+            L1 = {a, b};
+            S1 = {b, b};
+            displayState = DISPLAY_CAPTURED_STILL;
+            for (uint32_t state = HIT_NONE; state <= HIT_MOVE_COMPARISON; ++state) {
+                hitState = state;
+                mouseDragging = 0;
+                moveTo(240, 320);
+                hitState = state;
+                mouseDragging = 1;
+                moveTo(100, 600);
+                moveTo(479, 0);
+            }
+            mouseDragging = 0;
+            hitState = HIT_NONE;
+            const bool farOff = (a == INT32_MIN || a == INT32_MAX) && (b == INT32_MIN || b == INT32_MAX);
+            if (farOff) {
+                moveTo(240, 320);
+                EXPECT_EQ(hitState, HIT_NONE);
+            }
+        }
+    }
+}
