@@ -48,7 +48,7 @@ std::wstring windowText(HWND window)
 
 void click(HWND dialog, int id)
 {
-    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    clickButton(dialog, id);
 }
 
 // Presses a key on a control (the trackbars answer arrows and page keys).

@@ -124,7 +124,7 @@ TEST_F(DialogsProgram, AboutShowsTheCameraAlsoAfterItIsUnplugged)
         openFromMainWindow(IDC_ABOUT, [&](HWND dialog) {
             EXPECT_EQ(part, itemText(dialog, IDC_ABOUT_PART_NUMBER));
             EXPECT_EQ(serial, itemText(dialog, IDC_ABOUT_SERIAL_NUMBER));
-            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            clickButton(dialog, IDOK);
             return true;
         });
     };
@@ -175,7 +175,7 @@ TEST_F(DialogsProgram, RangeTextsFollowTheLiveAutomaticRange)
             if (GetTickCount() - phaseStart < 1500)
                 return false;
             // The fixed range: its texts stay put while frames go on.
-            SendMessageW(GetDlgItem(dialog, IDC_ADV_AUTO_RANGE), BM_CLICK, 0, 0);
+            clickButton(dialog, IDC_ADV_AUTO_RANGE);
             phase = 2;
             phaseStart = GetTickCount();
             return false;
@@ -183,7 +183,7 @@ TEST_F(DialogsProgram, RangeTextsFollowTheLiveAutomaticRange)
         fixedTexts.insert(itemText(dialog, IDC_ADV_PALETTE_BASE) + L"|" + itemText(dialog, IDC_ADV_PALETTE_MAX));
         if (GetTickCount() - phaseStart < 800)
             return false;
-        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        clickButton(dialog, IDCANCEL);
         return true;
     });
     EXPECT_GE(autoTexts.size(), 3u) << "the range texts did not follow the frames";
@@ -213,7 +213,7 @@ TEST_F(DialogsProgram, TemperatureTargetOpensBesideTheMainWindow)
         else
             EXPECT_TRUE(dialogRect.left == 0 || dialogRect.right == screen);
         EXPECT_EQ(L"360", itemText(dialog, IDC_TT_TARGET_X_VALUE));
-        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        clickButton(dialog, IDOK);
         return true;
     });
 }

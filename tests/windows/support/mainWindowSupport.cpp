@@ -26,7 +26,7 @@ int closeMainWindowWithoutCaptureThread()
 
 void clickControl(int id)
 {
-    SendMessageW(GetDlgItem(ghWnd, id), BM_CLICK, 0, 0);
+    clickButton(ghWnd, id);
 }
 
 bool takeEvent(HANDLE event)

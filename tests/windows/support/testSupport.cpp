@@ -205,3 +205,22 @@ void notifyCameraDevice(WPARAM event)
     std::memcpy(record->dbcc_name, name, sizeof name);
     SendMessageW(ghWnd, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(record));
 }
+
+void clickButton(HWND dialog, int id)
+{
+    HWND button = GetDlgItem(dialog, id);
+    SetFocus(button);  // a click gives the button the keyboard focus
+    const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX) {
+        const LRESULT checked = SendMessageW(button, BM_GETCHECK, 0, 0);
+        SendMessageW(button, BM_SETCHECK, checked == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+    } else if (type == BS_AUTORADIOBUTTON) {
+        for (HWND other = GetNextDlgGroupItem(dialog, button, FALSE); other != nullptr && other != button;
+             other = GetNextDlgGroupItem(dialog, other, FALSE)) {
+            if ((GetWindowLongW(other, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
+        SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}

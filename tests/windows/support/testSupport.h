@@ -48,6 +48,13 @@ bool debugLineSeen(const std::wstring& line);
 // for the camera (DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE).
 void notifyCameraDevice(WPARAM event);
 
+// Clicks button `id` of `dialog` as a mouse click does: the button takes the
+// focus, an automatic check box toggles, an automatic radio button becomes the
+// one checked in its group, then the dialog gets BN_CLICKED. Unlike BM_CLICK it does not go
+// through mouse capture, which other test programs on the same desktop can
+// take away when tests run in parallel.
+void clickButton(HWND dialog, int id);
+
 // Registry access for checks.
 bool readRegistryDword(const wchar_t* keyPath, const wchar_t* name, DWORD* value);
 bool readRegistryText(const wchar_t* keyPath, const wchar_t* name, std::wstring* text);
