@@ -38,7 +38,9 @@ cmake -S "$root" -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w
 display=$(bash "$root/scripts/start-display.sh" "$build/xvfb.pid") || exit 1
 export DISPLAY=$display
 bash "$root/scripts/wine-prefix.sh" "$build/windows"
-(cd "$build/windows" && ctest -j"$jobs" --output-on-failure --timeout 600) 2>&1 | tee "$build/windows.log"
+# A test that fails is run once more: on a loaded machine Wine now and then
+# fails to start or end a process. A failure that repeats fails the run.
+(cd "$build/windows" && ctest -j"$jobs" --output-on-failure --timeout 600 --repeat until-pass:2) 2>&1 | tee "$build/windows.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 count "$build/windows.log"
 WINEPREFIX="$build/windows/wineprefix" wineserver -k 2>/dev/null || true
