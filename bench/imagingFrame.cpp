@@ -153,9 +153,10 @@ void BM_MapLiteralPerPixel(benchmark::State& state)
 }
 BENCHMARK(BM_MapLiteralPerPixel);
 
-// The whole conversion of one live frame: range, shoulders, upscale, mapping.
-// Alternates two frames so the automatic range changes every time.
-void BM_FrameConversion(benchmark::State& state)
+// The whole conversion of one live frame: range, shoulders, upscale, mapping
+// (by `map`). Alternates two frames so the automatic range changes every time.
+template <typename Map>
+void convertFrames(benchmark::State& state, Map map)
 {
     Fixture f;
     const std::vector<uint16_t> frames[2] = {makeFrame(1), makeFrame(2)};
@@ -169,30 +170,21 @@ void BM_FrameConversion(benchmark::State& state)
         f.settings.rangeStep = r.step;
         findSpineInfo(frame.data(), BODY_MINIMUM_RAW, info);
         scaleTemperatureImage(frame.data(), f.upscaled.data());
-        mapFrameToRgb24(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
+        map(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_FrameConversion(benchmark::State& state)
+{
+    convertFrames(state, mapFrameToRgb24);
 }
 BENCHMARK(BM_FrameConversion);
 
 // The same with the per-pixel division in place of the lookup.
 void BM_FrameConversionLiteralMapping(benchmark::State& state)
 {
-    Fixture f;
-    const std::vector<uint16_t> frames[2] = {makeFrame(1), makeFrame(2)};
-    SpineInfo info;
-    size_t n = 0;
-    for (auto _ : state) {
-        const std::vector<uint16_t>& frame = frames[n++ & 1];
-        const TempRangeResult r = computeTempRange(frame.data(), frame.size(), BODY_MINIMUM);
-        f.settings.rangeLow = r.low;
-        f.settings.rangeHigh = r.high;
-        f.settings.rangeStep = r.step;
-        findSpineInfo(frame.data(), BODY_MINIMUM_RAW, info);
-        scaleTemperatureImage(frame.data(), f.upscaled.data());
-        literalMapping(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
-        benchmark::ClobberMemory();
-    }
+    convertFrames(state, literalMapping);
 }
 BENCHMARK(BM_FrameConversionLiteralMapping);
 
