@@ -119,13 +119,22 @@ void BM_Upscale(benchmark::State& state)
 }
 BENCHMARK(BM_Upscale);
 
-void BM_MapLookup(benchmark::State& state)
+// The mapping of one upscaled frame by `map`, from the fixture as `prepare`
+// leaves it.
+template <typename Map, typename Prepare>
+void mapFrames(benchmark::State& state, Map map, Prepare prepare)
 {
     Fixture f;
+    prepare(f);
     for (auto _ : state) {
-        mapFrameToRgb24(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
+        map(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_MapLookup(benchmark::State& state)
+{
+    mapFrames(state, mapFrameToRgb24, [](Fixture&) {});
 }
 BENCHMARK(BM_MapLookup);
 
@@ -133,23 +142,16 @@ BENCHMARK(BM_MapLookup);
 // stretch it over every possible sample.
 void BM_MapLookupFullSpan(benchmark::State& state)
 {
-    Fixture f;
-    f.upscaled[0] = 0;
-    f.upscaled[1] = 65535;
-    for (auto _ : state) {
-        mapFrameToRgb24(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
-        benchmark::ClobberMemory();
-    }
+    mapFrames(state, mapFrameToRgb24, [](Fixture& f) {
+        f.upscaled[0] = 0;
+        f.upscaled[1] = 65535;
+    });
 }
 BENCHMARK(BM_MapLookupFullSpan);
 
 void BM_MapLiteralPerPixel(benchmark::State& state)
 {
-    Fixture f;
-    for (auto _ : state) {
-        literalMapping(f.bits.data(), f.upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT, f.settings);
-        benchmark::ClobberMemory();
-    }
+    mapFrames(state, literalMapping, [](Fixture&) {});
 }
 BENCHMARK(BM_MapLiteralPerPixel);
 
