@@ -5,6 +5,16 @@ enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# The Release build is the one handed to users: the same optimisation as the
+# tested RelWithDebInfo build, without debug information, symbols stripped.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+add_link_options($<$<CONFIG:Release>:-s>)
+
+# The program alone (for building and starting it) needs neither GoogleTest nor
+# the test programs.
+option(TRIVANE_WINDOWS_TESTS "Build the Windows tests" ON)
+
 add_library(trivane_core STATIC ${CORE_SOURCES})
 target_include_directories(trivane_core PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -43,6 +53,10 @@ target_link_libraries(trivane_app PUBLIC trivane_core
 add_executable(TrivaneTest WIN32 ${CMAKE_SOURCE_DIR}/workstation/win/winMain.cpp $<TARGET_OBJECTS:trivane_resources>)
 target_link_libraries(TrivaneTest PRIVATE trivane_app)
 target_link_options(TrivaneTest PRIVATE -municode -mwindows)
+
+if(NOT TRIVANE_WINDOWS_TESTS)
+    return()
+endif()
 
 # GoogleTest from the sources of Debian's googletest package.
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

@@ -6,10 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TRIVANE_BUILD:-$root/build}
 
-bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build/windows" -j"$(nproc)" --target TrivaneTest
-exe="$build/windows/TrivaneTest.exe"
+bash "$root/scripts/install-deps.sh" run
+# The optimised program without debug information: the .exe handed to users.
+cmake -S "$root" -B "$build/release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTRIVANE_WINDOWS_TESTS=OFF >/dev/null
+cmake --build "$build/release" -j"$(nproc)" --target TrivaneTest
+exe="$build/release/TrivaneTest.exe"
 
 # The program's own Wine prefix, with a virtual desktop so that windows get
 # their captions even without a window manager.

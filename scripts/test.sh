@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TRIVANE_BUILD:-$root/build}
 jobs=$(nproc)
 
-bash "$root/scripts/install-deps.sh" || exit 1
+bash "$root/scripts/install-deps.sh" test || exit 1
 
 passed=0
 failed=0
@@ -45,6 +45,19 @@ bash "$root/scripts/wine-prefix.sh" "$build/windows"
 count "$build/windows.log"
 WINEPREFIX="$build/windows/wineprefix" wineserver -k 2>/dev/null || true
 [ -f "$build/xvfb.pid" ] && kill "$(cat "$build/xvfb.pid")" 2>/dev/null && rm -f "$build/xvfb.pid"
+
+echo "== the program as handed to users (optimised, no debug information)"
+# Built the way the run command builds it; it must carry no debug sections and
+# import no MinGW runtime DLL.
+cmake -S "$root" -B "$build/release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTRIVANE_WINDOWS_TESTS=OFF >/dev/null &&
+    cmake --build "$build/release" -j"$jobs" --target TrivaneTest || exit 1
+if x86_64-w64-mingw32-objdump -h "$build/release/TrivaneTest.exe" | grep -q '\.debug' ||
+        x86_64-w64-mingw32-objdump -p "$build/release/TrivaneTest.exe" | grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread)'; then
+    echo "release program: carries debug information or needs a MinGW DLL"; failed=$((failed + 1)); status=1
+else
+    passed=$((passed + 1))
+fi
 
 echo "== benchmarks (optimised build, one short run each)"
 cmake -S "$root" -B "$build/bench" -DCMAKE_BUILD_TYPE=Release -DTRIVANE_SANITIZE=OFF >/dev/null &&
