@@ -580,6 +580,19 @@ TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
     EXPECT_EQ(29u, hotZoneWidth);
 }
 
+// The trailer reader's own lines logged since line `first` (the capture
+// thread logs too).
+std::vector<std::wstring> trailerLinesSince(size_t first)
+{
+    std::vector<std::wstring> trailerLines;
+    std::vector<std::wstring> lines = capturedDebugLines();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
+            trailerLines.push_back(lines[i]);
+    }
+    return trailerLines;
+}
+
 TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
 {
     // A handle without read access makes the read fail: the size line comes
@@ -592,17 +605,35 @@ TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
     size_t first = capturedDebugLines().size();
     EXPECT_EQ(0, kelvoReadFile(file, 300));
     CloseHandle(file);
-    // Only this thread's trailer lines count (the capture thread logs too).
-    std::vector<std::wstring> trailerLines;
-    std::vector<std::wstring> lines = capturedDebugLines();
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
-            trailerLines.push_back(lines[i]);
-    }
+    std::vector<std::wstring> trailerLines = trailerLinesSince(first);
     ASSERT_EQ(2u, trailerLines.size());
     EXPECT_EQ(L"kelvoRead: tsSize = 300\n", trailerLines[0]);
     EXPECT_EQ(L"kelvoRead: ReadFile error - 0x00000005\n", trailerLines[1]);
     EXPECT_EQ(19u, hotZoneWidth);
+}
+
+TEST_F(ExamSave, SizeLineNamesTheWholeTrailer)
+{
+    // Only the longest layout is read of a longer trailer, but the size line
+    // tells the trailer's real size; the version-5 fields still apply.
+    for (uint32_t size : {300u, 317u, 5000u}) {
+        Bytes trailer(size, 0);
+        trailer[0] = 5;
+        trailer[112] = 23;  // hotZoneWidth
+        writeAllBytes(path(L"t.kelvo"), trailer);
+        HANDLE file = CreateFileW(path(L"t.kelvo").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        hotZoneWidth = 19;
+        captureDebugLines();
+        size_t first = capturedDebugLines().size();
+        EXPECT_EQ(0, kelvoReadFile(file, size));
+        CloseHandle(file);
+        std::vector<std::wstring> trailerLines = trailerLinesSince(first);
+        ASSERT_EQ(2u, trailerLines.size()) << size;
+        EXPECT_EQ(L"kelvoRead: tsSize = " + std::to_wstring(size) + L"\n", trailerLines[0]);
+        EXPECT_EQ(L"kelvoread: version = 5\n", trailerLines[1]);
+        EXPECT_EQ(23u, hotZoneWidth) << size;
+    }
 }
 
 TEST_F(ExamSave, ThroughTheMainWindowAndPageDown)

@@ -295,16 +295,16 @@ int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
 {
     // No layout is longer than KELVO_TRAILER_MAX_BYTES: what follows is never
     // looked at, so a huge file costs nothing.
+    // The size line names the whole trailer, not the part that is read.
+    TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
     uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
     DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
     DWORD got = 0;
     if (wanted > 0 && !ReadFile(file, trailer, wanted, &got, nullptr)) {
-        DWORD error = GetLastError();
-        TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
-        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(error));
+        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
         return 0;
     }
-    return kelvoRead(got > 0 ? trailer : nullptr, got);
+    return kelvoApply(got > 0 ? trailer : nullptr, got);
 }
 
 void takeImportBackup()
