@@ -695,10 +695,12 @@ protected:
         displayState = DISPLAY_PREVIEW;
         capturePaused = 0;
         importStillPending = 0;
+        examFilePath[0] = 0;
     }
     void TearDown() override
     {
         examFileDialogHook = nullptr;
+        examFileReadHook = nullptr;
         removeFolder(testFolder);
     }
     std::wstring path(const wchar_t* name) const { return testFolder + name; }
@@ -749,6 +751,49 @@ TEST_F(ImportHandOver, WaitServesCallsOfTheCaptureThread)
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hEvent_UpdateDisplay, 0));
     EXPECT_NE(77u, importBackup.paletteIndex);
     EXPECT_EQ(path(L"exam.kelvo"), examFilePath);
+    DestroyWindow(sentTo);
+}
+
+BOOL failRead(HANDLE, void*, DWORD, DWORD* got)
+{
+    *got = 0;
+    SetLastError(ERROR_READ_FAULT);
+    return FALSE;
+}
+
+TEST_F(ImportHandOver, FrameThatCannotBeReadLeavesTheScreenAsItWas)
+{
+    // From the live preview the frozen frame is let go and the preview goes
+    // on; over a still on screen that still stays. No backup is taken, and the
+    // exam on screen keeps its name.
+    sentTo = CreateWindowW(L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sentTo, nullptr);
+    struct Case {
+        uint32_t state;
+        uint32_t paused;
+    };
+    for (Case c : {Case{DISPLAY_PREVIEW, 0}, Case{DISPLAY_CAPTURED_STILL, 1}, Case{DISPLAY_IMPORTED_STILL, 1}}) {
+        displayState = c.state;
+        capturePaused = c.paused;
+        importStillPending = 0;
+        wcscpy(examFilePath, L"C:\\exams\\earlier.kelvo");
+        uint16_t firstPixel = appFrameBuffer[0];
+        HANDLE thread = c.paused == 0 ? CreateThread(nullptr, 0, captureThreadStandIn, nullptr, 0, nullptr) : nullptr;
+        examFileReadHook = failRead;
+        dlgImport(nullptr);
+        examFileReadHook = nullptr;
+        if (thread != nullptr) {
+            WaitForSingleObject(thread, 5000);
+            CloseHandle(thread);
+        }
+        EXPECT_TRUE(debugLineSeen(L"dlgImport: Error reading frame - 0000001E\n")) << c.state;
+        EXPECT_EQ(c.state, displayState);
+        EXPECT_EQ(c.paused, capturePaused) << c.state;
+        EXPECT_EQ(0u, importStillPending) << c.state;
+        EXPECT_EQ(77u, importBackup.paletteIndex) << c.state;
+        EXPECT_EQ(firstPixel, appFrameBuffer[0]) << c.state;
+        EXPECT_STREQ(L"C:\\exams\\earlier.kelvo", examFilePath) << c.state;
+    }
     DestroyWindow(sentTo);
 }
 
