@@ -439,6 +439,11 @@ int32_t kelvoWrite(uint8_t* out, size_t outSize)
 int32_t kelvoRead(const uint8_t* trailer, uint32_t tsSize)
 {
     TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
+    return kelvoApply(trailer, tsSize);
+}
+
+int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize)
+{
     if (trailer == nullptr || tsSize < 4) {
         TsDbg(1, L"kelvoRead: trailer too short - %d bytes\n", tsSize);
         return 0;

@@ -51,6 +51,9 @@ int32_t kelvoWrite(uint8_t* out, size_t outSize);
 // version outside 1 to 5, or a trailer shorter than its version's layout,
 // changes no variable. Bytes after the layout are never looked at. Returns 0.
 int32_t kelvoRead(const uint8_t* trailer, uint32_t tsSize);
+// kelvoRead without its size line, for a caller that read only the first bytes
+// of a longer trailer and has logged the trailer's whole size itself.
+int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize);
 
 // UTF-8 conversions of the STRING fields, exposed for tests.
 // Text of at most `capacity` characters (stops at a zero) to the `size` bytes

@@ -170,10 +170,20 @@ TEST(Palettes, SmoothCurvesPassThroughTheirTellingEntries)
     }
 }
 
+// The palette in use as the program starts, before any test or fixture has
+// chosen one. The pointer is a constant that the loader sets, so it can be
+// read here; the tables themselves are only compared once the tests run.
+const PaletteEntry* const paletteAtStart = currentPalette;
+
 TEST_F(ImagingDefaults, CurrentPaletteStartsAsIronBlack)
 {
     EXPECT_EQ(paletteIndex, PALETTE_IRON_BLACK);
-    EXPECT_EQ(currentPalette, paletteForIndex(PALETTE_IRON_BLACK));
+    ASSERT_EQ(paletteAtStart, paletteForIndex(PALETTE_IRON_BLACK));
+    // Iron Black by its colours, not only by its slot: white at 0, black at
+    // 127, yellow-white at 255.
+    expectEntry(paletteAtStart[0], {255, 255, 255}, "start 0");
+    expectEntry(paletteAtStart[127], {0, 0, 0}, "start 127");
+    expectEntry(paletteAtStart[255], {255, 255, 24}, "start 255");
 }
 
 TEST(TempRange, Cases)

@@ -580,6 +580,19 @@ TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
     EXPECT_EQ(29u, hotZoneWidth);
 }
 
+// The trailer reader's own lines logged since line `first` (the capture
+// thread logs too).
+std::vector<std::wstring> trailerLinesSince(size_t first)
+{
+    std::vector<std::wstring> trailerLines;
+    std::vector<std::wstring> lines = capturedDebugLines();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
+            trailerLines.push_back(lines[i]);
+    }
+    return trailerLines;
+}
+
 TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
 {
     // A handle without read access makes the read fail: the size line comes
@@ -592,17 +605,35 @@ TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
     size_t first = capturedDebugLines().size();
     EXPECT_EQ(0, kelvoReadFile(file, 300));
     CloseHandle(file);
-    // Only this thread's trailer lines count (the capture thread logs too).
-    std::vector<std::wstring> trailerLines;
-    std::vector<std::wstring> lines = capturedDebugLines();
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
-            trailerLines.push_back(lines[i]);
-    }
+    std::vector<std::wstring> trailerLines = trailerLinesSince(first);
     ASSERT_EQ(2u, trailerLines.size());
     EXPECT_EQ(L"kelvoRead: tsSize = 300\n", trailerLines[0]);
     EXPECT_EQ(L"kelvoRead: ReadFile error - 0x00000005\n", trailerLines[1]);
     EXPECT_EQ(19u, hotZoneWidth);
+}
+
+TEST_F(ExamSave, SizeLineNamesTheWholeTrailer)
+{
+    // Only the longest layout is read of a longer trailer, but the size line
+    // tells the trailer's real size; the version-5 fields still apply.
+    for (uint32_t size : {300u, 317u, 5000u}) {
+        Bytes trailer(size, 0);
+        trailer[0] = 5;
+        trailer[112] = 23;  // hotZoneWidth
+        writeAllBytes(path(L"t.kelvo"), trailer);
+        HANDLE file = CreateFileW(path(L"t.kelvo").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        hotZoneWidth = 19;
+        captureDebugLines();
+        size_t first = capturedDebugLines().size();
+        EXPECT_EQ(0, kelvoReadFile(file, size));
+        CloseHandle(file);
+        std::vector<std::wstring> trailerLines = trailerLinesSince(first);
+        ASSERT_EQ(2u, trailerLines.size()) << size;
+        EXPECT_EQ(L"kelvoRead: tsSize = " + std::to_wstring(size) + L"\n", trailerLines[0]);
+        EXPECT_EQ(L"kelvoread: version = 5\n", trailerLines[1]);
+        EXPECT_EQ(23u, hotZoneWidth) << size;
+    }
 }
 
 TEST_F(ExamSave, ThroughTheMainWindowAndPageDown)
@@ -664,10 +695,12 @@ protected:
         displayState = DISPLAY_PREVIEW;
         capturePaused = 0;
         importStillPending = 0;
+        examFilePath[0] = 0;
     }
     void TearDown() override
     {
         examFileDialogHook = nullptr;
+        examFileReadHook = nullptr;
         removeFolder(testFolder);
     }
     std::wstring path(const wchar_t* name) const { return testFolder + name; }
@@ -718,6 +751,49 @@ TEST_F(ImportHandOver, WaitServesCallsOfTheCaptureThread)
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hEvent_UpdateDisplay, 0));
     EXPECT_NE(77u, importBackup.paletteIndex);
     EXPECT_EQ(path(L"exam.kelvo"), examFilePath);
+    DestroyWindow(sentTo);
+}
+
+BOOL failRead(HANDLE, void*, DWORD, DWORD* got)
+{
+    *got = 0;
+    SetLastError(ERROR_READ_FAULT);
+    return FALSE;
+}
+
+TEST_F(ImportHandOver, FrameThatCannotBeReadLeavesTheScreenAsItWas)
+{
+    // From the live preview the frozen frame is let go and the preview goes
+    // on; over a still on screen that still stays. No backup is taken, and the
+    // exam on screen keeps its name.
+    sentTo = CreateWindowW(L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sentTo, nullptr);
+    struct Case {
+        uint32_t state;
+        uint32_t paused;
+    };
+    for (Case c : {Case{DISPLAY_PREVIEW, 0}, Case{DISPLAY_CAPTURED_STILL, 1}, Case{DISPLAY_IMPORTED_STILL, 1}}) {
+        displayState = c.state;
+        capturePaused = c.paused;
+        importStillPending = 0;
+        wcscpy(examFilePath, L"C:\\exams\\earlier.kelvo");
+        uint16_t firstPixel = appFrameBuffer[0];
+        HANDLE thread = c.paused == 0 ? CreateThread(nullptr, 0, captureThreadStandIn, nullptr, 0, nullptr) : nullptr;
+        examFileReadHook = failRead;
+        dlgImport(nullptr);
+        examFileReadHook = nullptr;
+        if (thread != nullptr) {
+            WaitForSingleObject(thread, 5000);
+            CloseHandle(thread);
+        }
+        EXPECT_TRUE(debugLineSeen(L"dlgImport: Error reading frame - 0000001E\n")) << c.state;
+        EXPECT_EQ(c.state, displayState);
+        EXPECT_EQ(c.paused, capturePaused) << c.state;
+        EXPECT_EQ(0u, importStillPending) << c.state;
+        EXPECT_EQ(77u, importBackup.paletteIndex) << c.state;
+        EXPECT_EQ(firstPixel, appFrameBuffer[0]) << c.state;
+        EXPECT_STREQ(L"C:\\exams\\earlier.kelvo", examFilePath) << c.state;
+    }
     DestroyWindow(sentTo);
 }
 

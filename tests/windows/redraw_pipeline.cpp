@@ -381,6 +381,39 @@ TEST_F(Redraw, TemperatureRangeIsAnnouncedOnlyWithTheAutomaticRange)
     EXPECT_FALSE(PeekMessageW(&msg, ghWnd, WM_TEMPRANGE_CHANGED, WM_TEMPRANGE_CHANGED, PM_REMOVE));
 }
 
+TEST_F(Redraw, TestBackgroundLeavesTheRangeAndTellsNobody)
+{
+    // A frame whose automatic range is 31.0 to 35.5 degrees, and a range left
+    // from an earlier frame. With Test Background the range is not computed,
+    // so it stays and nothing is announced; without it the same redraw finds
+    // the new range and announces it.
+    fillFrame(celsiusRaw(25.0));
+    appFrameBuffer[100] = celsiusRaw(31.0);
+    appFrameBuffer[200] = celsiusRaw(35.5);
+    paletteAutoRange = 1;
+    MSG msg;
+    while (PeekMessageW(&msg, ghWnd, WM_TEMPRANGE_CHANGED, WM_TEMPRANGE_CHANGED, PM_REMOVE)) {
+    }
+    struct Case {
+        uint32_t testBackground;
+        double low, high;
+        bool announced;
+    };
+    for (Case c : {Case{1, 20.0, 40.0, false}, Case{0, 31.0, 35.5, true}}) {
+        tempRangeLow = 20.0;
+        tempRangeHigh = 40.0;
+        tempRangeStep = 20.0 / 256;
+        testBackground = c.testBackground;
+        newFrame = 1;
+        displayImage();
+        EXPECT_DOUBLE_EQ(tempRangeLow, c.low) << c.testBackground;
+        EXPECT_DOUBLE_EQ(tempRangeHigh, c.high) << c.testBackground;
+        EXPECT_DOUBLE_EQ(tempRangeStep, (c.high - c.low) / 256) << c.testBackground;
+        EXPECT_EQ(c.announced, PeekMessageW(&msg, ghWnd, WM_TEMPRANGE_CHANGED, WM_TEMPRANGE_CHANGED, PM_REMOVE) != 0)
+            << c.testBackground;
+    }
+}
+
 TEST_F(Redraw, ComposedStillOfASyntheticBackIsSavedAsPng)
 {
     fillSyntheticBack();

@@ -34,6 +34,7 @@
 ImportBackup importBackup;
 ExamFileDialog examFileDialogHook = nullptr;
 ExamFileWrite examFileWriteHook = nullptr;
+ExamFileRead examFileReadHook = nullptr;
 
 namespace {
 
@@ -157,6 +158,24 @@ bool writeAll(HANDLE file, const void* data, DWORD size)
     BOOL ok = examFileWriteHook != nullptr ? examFileWriteHook(file, data, size, &written)
                                            : WriteFile(file, data, size, &written, nullptr);
     return ok && written == size;
+}
+
+bool readFromFile(HANDLE file, void* data, DWORD size, DWORD* got)
+{
+    *got = 0;
+    return examFileReadHook != nullptr ? examFileReadHook(file, data, size, got)
+                                       : ReadFile(file, data, size, got, nullptr);
+}
+
+// The import's hand-over did not bring a frame that the import may keep: the
+// display state goes back to what it was and, when the capture thread froze a
+// frame for it after all, that frame is let go, so the live preview goes on.
+void giveBackHandOver(uint32_t pending, uint32_t state, bool frozen)
+{
+    importStillPending = pending;
+    displayState = state;
+    if (frozen)
+        capturePaused = 0;
 }
 
 // A new file beside `path`, to be put in its place by commitFile. The
@@ -295,16 +314,16 @@ int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
 {
     // No layout is longer than KELVO_TRAILER_MAX_BYTES: what follows is never
     // looked at, so a huge file costs nothing.
+    // The size line names the whole trailer, not the part that is read.
+    TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
     uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
     DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
     DWORD got = 0;
-    if (wanted > 0 && !ReadFile(file, trailer, wanted, &got, nullptr)) {
-        DWORD error = GetLastError();
-        TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
-        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(error));
+    if (wanted > 0 && !readFromFile(file, trailer, wanted, &got)) {
+        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
         return 0;
     }
-    return kelvoRead(got > 0 ? trailer : nullptr, got);
+    return kelvoApply(got > 0 ? trailer : nullptr, got);
 }
 
 void takeImportBackup()
@@ -518,12 +537,14 @@ void dlgImport(HWND hDlg)
 
     // From the live preview the capture thread must first freeze a frame, so
     // that appFrameBuffer is ours to replace.
+    bool handedOver = false;
+    uint32_t previousPending = importStillPending;
+    uint32_t previousState = displayState;
     if (capturePaused == 0) {
-        const uint32_t previousPending = importStillPending;
-        const uint32_t previousState = displayState;
         importStillPending = 1;
         displayState = DISPLAY_IMPORTED_STILL;
         TsDbg(1, L"import: set capture still\n");
+        handedOver = true;
         if (waitServingMessages(hEvent_StillReady, IMPORT_WAIT_MS) != WAIT_OBJECT_0) {
             TsDbg(1, L"Error waiting for access to the app buffer\n");
             importStillPending = previousPending;
@@ -531,23 +552,27 @@ void dlgImport(HWND hDlg)
             // over: leave the state as it was, so that leaving it later does not
             // put an old backup over the live settings.
             if (WaitForSingleObject(hEvent_StillReady, 0) != WAIT_OBJECT_0) {
-                displayState = previousState;
+                giveBackHandOver(previousPending, previousState, false);
                 CloseHandle(file);
                 return;
             }
         }
     }
 
-    readPatientEdits(hDlg);
-    takeImportBackup();
-
+    // The frame is read before anything is set aside: an import that ends here
+    // leaves the exam on screen, its backup and the live preview as they were.
     static uint16_t frame[FRAME_PIXELS];
     DWORD got = 0;
-    if (!ReadFile(file, frame, FRAME_BYTES, &got, nullptr) || got != FRAME_BYTES) {
+    if (!readFromFile(file, frame, FRAME_BYTES, &got) || got != FRAME_BYTES) {
         TsDbg(1, L"dlgImport: Error reading frame - %08X\n", static_cast<unsigned>(GetLastError()));
+        if (handedOver)
+            giveBackHandOver(previousPending, previousState, true);
         CloseHandle(file);
         return;
     }
+
+    readPatientEdits(hDlg);
+    takeImportBackup();
     std::memcpy(appFrameBuffer, frame, FRAME_BYTES);
 
     // Any size but that of a bare frame is an exam file with a trailer.

@@ -66,6 +66,11 @@ extern ExamFileDialog examFileDialogHook;
 using ExamFileWrite = BOOL (*)(HANDLE file, const void* data, DWORD size, DWORD* written);
 extern ExamFileWrite examFileWriteHook;
 
+// Every read of a file to import, behind a seam so that tests can make one
+// fail: null (the default) is ReadFile.
+using ExamFileRead = BOOL (*)(HANDLE file, void* data, DWORD size, DWORD* got);
+extern ExamFileRead examFileReadHook;
+
 // "Save to File" (useSaveDlg 1) and the quick save of Page Down (0).
 void dlgSave(HWND hDlg, int useSaveDlg);
 // "Import from File".
