@@ -123,6 +123,7 @@ protected:
         EXPECT_EQ(fake::liveObjects().load(), 0) << "fake camera objects still referenced";
         EXPECT_EQ(platform.coInits.load(), platform.coUninits.load());
         EXPECT_EQ(platform.mfStartups.load(), platform.mfShutdowns.load());
+        EXPECT_EQ(platform.controlsReleasedWithoutCom.load(), 0);
         for (HANDLE* h : { &frameExchange.hEvent_FrameReady, &frameExchange.hMutex_FrameBuffer, &hEvent_StillReady,
                            &hEvent_UpdateDisplay, &hEvent_ThreadStop, &hEvent_ThreadStopped, &hEvent_DeviceArrival,
                            &hEvent_DeviceRemoveComplete }) {
