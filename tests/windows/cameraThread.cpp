@@ -83,7 +83,7 @@ protected:
 
         AppLoadDefaults();
         computeDerivedSettings();
-        currentPalette = paletteTables[paletteIndex];
+        currentPalette = paletteForIndex(paletteIndex);
         ghWnd = nullptr;
         hWndImage = nullptr;
         std::fill(appFrameBuffer, appFrameBuffer + FRAME_PIXELS, 0);
@@ -191,14 +191,14 @@ TEST_F(CaptureThread, WithoutCameraKeepsAStillAndAnswersRequests)
 
     // A redraw request is answered, with the pending palette applied first.
     pendingPaletteIndex = PALETTE_RAINBOW;
-    pendingPalette = paletteTables[PALETTE_RAINBOW];
+    pendingPalette = paletteForIndex(PALETTE_RAINBOW);
     palettePending = 1;
     Sleep(3 * NO_CAMERA_PASS_MS);
     EXPECT_EQ(palettePending, 1) << "the palette waits for a redraw";
     SetEvent(hEvent_UpdateDisplay);
     ASSERT_TRUE(fake::waitUntil([] { return palettePending == 0; }));
     EXPECT_EQ(paletteIndex, PALETTE_RAINBOW);
-    EXPECT_EQ(currentPalette, paletteTables[PALETTE_RAINBOW]);
+    EXPECT_EQ(currentPalette, paletteForIndex(PALETTE_RAINBOW));
     EXPECT_EQ(devicePartNumber[0], 'x') << "no open, no new part number";
 }
 
@@ -310,11 +310,11 @@ TEST_F(CaptureThread, PaletteChosenDuringThePreviewIsAppliedAtTheNextRedraw)
     std::vector<uint8_t> oldLegend = legendPixels();
 
     pendingPaletteIndex = PALETTE_GLOBOW;
-    pendingPalette = paletteTables[PALETTE_GLOBOW];
+    pendingPalette = paletteForIndex(PALETTE_GLOBOW);
     palettePending = 1;
     ASSERT_TRUE(fake::waitUntil([] { return palettePending == 0; }));
     EXPECT_EQ(paletteIndex, PALETTE_GLOBOW);
-    EXPECT_EQ(currentPalette, paletteTables[PALETTE_GLOBOW]);
+    EXPECT_EQ(currentPalette, paletteForIndex(PALETTE_GLOBOW));
 
     // The thread has painted the legend in the new palette.
     std::vector<uint8_t> threadLegend = legendPixels();
@@ -439,16 +439,27 @@ TEST_F(CaptureThread, StopWithTheCameraOpen)
 
 TEST_F(CaptureThread, StopBeforeTheFirstPass)
 {
-    // The thread notices a stop signalled before it ran at all.
+    // The thread notices a stop signalled before it ran at all: the arrival
+    // and the redraw request waiting beside it are left unanswered.
     EXPECT_TRUE(stopThread());
     CloseHandle(thread);
+    debug.clear();
+    platform.plugged = true;
+    ResetEvent(hEvent_StillReady);
     SetEvent(hEvent_ThreadStop);
+    SetEvent(hEvent_DeviceArrival);
+    SetEvent(hEvent_UpdateDisplay);
     thread = CreateThread(nullptr, 0, thread_PTDevice, nullptr, 0, nullptr);
     ASSERT_TRUE(signalledWithin(hEvent_ThreadStopped, 5000));
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);
     thread = nullptr;
     EXPECT_EQ(debug.count(L"thread: arrival\n"), 0);
+    EXPECT_EQ(platform.coInits.load(), 0) << "no camera opened";
+    EXPECT_TRUE(signalledWithin(hEvent_DeviceArrival, 0)) << "the arrival stays pending";
+    EXPECT_TRUE(signalledWithin(hEvent_UpdateDisplay, 0)) << "the redraw request stays pending";
+    EXPECT_FALSE(signalledWithin(hEvent_StillReady, 0)) << "no pass without a camera";
+    EXPECT_TRUE(debug.has(L"thread_PTDevice: thread is stopped\n"));
 }
 
 // Handles open in the process. Where the platform does not count them (Wine
