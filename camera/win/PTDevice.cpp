@@ -17,8 +17,12 @@
 
 ExtensionUnitNode::~ExtensionUnitNode()
 {
-    if (control != nullptr)
-        control->Release();
+    clear();
+}
+
+void ExtensionUnitNode::clear()
+{
+    assign(0, nullptr);
 }
 
 void ExtensionUnitNode::assign(uint32_t newNodeId, IKsControl* newControl)
@@ -54,12 +58,14 @@ PTDevice::~PTDevice()
         pVideoReader->Release();
         pVideoReader = nullptr;
     }
+    // The unit controls are COM objects of this thread's apartment, so they
+    // go while COM is still up here; the slots are left empty.
+    for (ExtensionUnitNode& node : nodes)
+        node.clear();
     if (mfStarted)
         cameraPlatform->mfShutdown();
     if (comStarted)
         cameraPlatform->coUninitialize();
-    // The members follow in reverse order: flushDone, sampleLock, then the
-    // slots of nodes, each releasing its control.
 }
 
 STDMETHODIMP PTDevice::QueryInterface(REFIID iid, void** object)

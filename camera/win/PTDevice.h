@@ -36,6 +36,8 @@ struct ExtensionUnitNode {
     ~ExtensionUnitNode();
     // Takes a reference on newControl, then releases the control held before.
     void assign(uint32_t newNodeId, IKsControl* newControl);
+    // Releases the control: the unit is no longer found.
+    void clear();
 };
 
 class PTDevice : public IMFSourceReaderCallback {

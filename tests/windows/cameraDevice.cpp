@@ -131,6 +131,17 @@ TEST_F(CameraDevice, UndoesExactlyTheStartUpsThatSucceeded)
     }
 }
 
+TEST_F(CameraDevice, UnitControlsAreReleasedBeforeComEnds)
+{
+    ASSERT_EQ(open(), 0u);
+    for (const ExtensionUnitNode& node : device->nodes)
+        ASSERT_NE(node.control, nullptr);
+    delete device;
+    device = nullptr;
+    EXPECT_EQ(platform.coUninits.load(), 1);
+    EXPECT_EQ(platform.controlsReleasedWithoutCom.load(), 0) << "controls released after COM was shut down";
+}
+
 TEST_F(CameraDevice, FindsEachUnitOnItsNodeByTheMoreDataAnswer)
 {
     ASSERT_EQ(open(), 0u);

@@ -261,6 +261,9 @@ class Platform;
 class Control : public IKsControl, public Counted {
 public:
     Control(Platform* platform, DWORD nodeId) : platform(platform), nodeId(nodeId) {}
+    // Notes whether COM was still up on the platform when the last reference
+    // went: a control is an object of the camera thread's apartment.
+    ~Control() override;
     FAKE_UNKNOWN_BODY
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
     {
@@ -614,6 +617,9 @@ public:
     HRESULT coInitResult = S_OK;
     HRESULT mfStartupResult = S_OK;
     std::atomic<int> coInits{ 0 }, coUninits{ 0 }, mfStartups{ 0 }, mfShutdowns{ 0 };
+    // COM start-ups not yet undone, and the controls released while none was.
+    std::atomic<int> comUp{ 0 };
+    std::atomic<int> controlsReleasedWithoutCom{ 0 };
     std::atomic<int> readersCreated{ 0 };
     std::mutex requestsLock;
     std::vector<Request> requests;
@@ -623,9 +629,15 @@ public:
     HRESULT coInitializeEx(DWORD flags) override
     {
         coInits++;
+        if (SUCCEEDED(coInitResult))
+            comUp++;
         return coInitResult;
     }
-    void coUninitialize() override { coUninits++; }
+    void coUninitialize() override
+    {
+        coUninits++;
+        comUp--;
+    }
     HRESULT mfStartup(ULONG version, DWORD flags) override
     {
         mfStartups++;
@@ -675,6 +687,12 @@ public:
 };
 
 // ---- behaviour of the fakes that needs the platform -----------------------
+
+inline Control::~Control()
+{
+    if (platform->comUp <= 0)
+        platform->controlsReleasedWithoutCom++;
+}
 
 inline STDMETHODIMP Control::KsProperty(PKSPROPERTY property, ULONG length, LPVOID data, ULONG dataLength,
                                         ULONG* returned)

@@ -83,7 +83,7 @@ protected:
 
         AppLoadDefaults();
         computeDerivedSettings();
-        currentPalette = paletteTables[paletteIndex];
+        currentPalette = paletteForIndex(paletteIndex);
         ghWnd = nullptr;
         hWndImage = nullptr;
         std::fill(appFrameBuffer, appFrameBuffer + FRAME_PIXELS, 0);
@@ -123,6 +123,7 @@ protected:
         EXPECT_EQ(fake::liveObjects().load(), 0) << "fake camera objects still referenced";
         EXPECT_EQ(platform.coInits.load(), platform.coUninits.load());
         EXPECT_EQ(platform.mfStartups.load(), platform.mfShutdowns.load());
+        EXPECT_EQ(platform.controlsReleasedWithoutCom.load(), 0);
         for (HANDLE* h : { &frameExchange.hEvent_FrameReady, &frameExchange.hMutex_FrameBuffer, &hEvent_StillReady,
                            &hEvent_UpdateDisplay, &hEvent_ThreadStop, &hEvent_ThreadStopped, &hEvent_DeviceArrival,
                            &hEvent_DeviceRemoveComplete }) {
@@ -190,14 +191,14 @@ TEST_F(CaptureThread, WithoutCameraKeepsAStillAndAnswersRequests)
 
     // A redraw request is answered, with the pending palette applied first.
     pendingPaletteIndex = PALETTE_RAINBOW;
-    pendingPalette = paletteTables[PALETTE_RAINBOW];
+    pendingPalette = paletteForIndex(PALETTE_RAINBOW);
     palettePending = 1;
     Sleep(3 * NO_CAMERA_PASS_MS);
     EXPECT_EQ(palettePending, 1) << "the palette waits for a redraw";
     SetEvent(hEvent_UpdateDisplay);
     ASSERT_TRUE(fake::waitUntil([] { return palettePending == 0; }));
     EXPECT_EQ(paletteIndex, PALETTE_RAINBOW);
-    EXPECT_EQ(currentPalette, paletteTables[PALETTE_RAINBOW]);
+    EXPECT_EQ(currentPalette, paletteForIndex(PALETTE_RAINBOW));
     EXPECT_EQ(devicePartNumber[0], 'x') << "no open, no new part number";
 }
 
@@ -309,11 +310,11 @@ TEST_F(CaptureThread, PaletteChosenDuringThePreviewIsAppliedAtTheNextRedraw)
     std::vector<uint8_t> oldLegend = legendPixels();
 
     pendingPaletteIndex = PALETTE_GLOBOW;
-    pendingPalette = paletteTables[PALETTE_GLOBOW];
+    pendingPalette = paletteForIndex(PALETTE_GLOBOW);
     palettePending = 1;
     ASSERT_TRUE(fake::waitUntil([] { return palettePending == 0; }));
     EXPECT_EQ(paletteIndex, PALETTE_GLOBOW);
-    EXPECT_EQ(currentPalette, paletteTables[PALETTE_GLOBOW]);
+    EXPECT_EQ(currentPalette, paletteForIndex(PALETTE_GLOBOW));
 
     // The thread has painted the legend in the new palette.
     std::vector<uint8_t> threadLegend = legendPixels();
@@ -420,6 +421,74 @@ TEST_F(CaptureThread, RefusedGetsGiveAnEmptyPartNumberAndSerialZero)
     EXPECT_TRUE(debug.has(L"flir sn: 0\n"));
 }
 
+TEST_F(CaptureThread, OpenSendsSysControl17WithZeroAndGoesOnWhenRefused)
+{
+    platform.camera.setResult = static_cast<HRESULT>(0x80070057);
+    plugIn();
+    EXPECT_EQ(streaming, 1u) << "a refused SET does not stop the open";
+    int refused = debug.indexOf(L"CtrlSet error - 80070057\n");
+    ASSERT_GE(refused, 0);
+    EXPECT_LT(refused, debug.indexOf(L"trv_Init: 0\n")) << "the open sends it before the stream starts";
+
+    // The open's SET and the one after the stream start.
+    std::vector<fake::Request> sets;
+    for (const fake::Request& r : platform.takeRequests())
+        if (r.flags & KSPROPERTY_TYPE_SET)
+            sets.push_back(r);
+    ASSERT_EQ(sets.size(), 2u);
+    for (const fake::Request& r : sets) {
+        EXPECT_EQ(std::memcmp(&r.set, extensionUnitIdText[UNIT_SYS], 16), 0);
+        EXPECT_EQ(r.id, 17u);
+        EXPECT_EQ(r.flags, 0x10000002u);
+        EXPECT_EQ(r.sent, std::vector<uint8_t>{ 0 });
+    }
+}
+
+TEST_F(CaptureThread, FrameWhoseBufferStaysLockedIsDropped)
+{
+    plugIn();
+    // Hold the preview: once a frame has arrived while paused, the copy and
+    // redraw of the frame before it are done.
+    capturePaused = 1;
+    fFrameReceived = 0;
+    ASSERT_TRUE(fake::waitUntil([] { return fFrameReceived == 1; }));
+
+    // The frame buffer stays locked, as by a camera callback that hangs, with
+    // a frame in it that would become a still; no further frame is announced.
+    ASSERT_EQ(WaitForSingleObject(frameExchange.hMutex_FrameBuffer, 5000), WAIT_OBJECT_0);
+    ResetEvent(frameExchange.hEvent_FrameReady);
+    Sleep(100);
+    uint16_t shown = copiedFrame();
+    std::fill(deviceFrameBuffer, deviceFrameBuffer + FRAME_PIXELS, static_cast<uint16_t>(12345));
+    captureDelayCountdown = 0;
+    captureRequested = 1;
+    pendingPaletteIndex = PALETTE_RAINBOW;
+    pendingPalette = paletteForIndex(PALETTE_RAINBOW);
+    palettePending = 1;
+    ResetEvent(hEvent_StillReady);
+    capturePaused = 0;
+    SetEvent(frameExchange.hEvent_FrameReady);
+
+    // The thread takes the frame and waits for the buffer; it must give up by
+    // itself to answer the stop while the buffer is still locked.
+    Sleep(200);
+    SetEvent(hEvent_ThreadStop);
+    bool stopped = signalledWithin(hEvent_ThreadStopped, 10000);
+    ReleaseMutex(frameExchange.hMutex_FrameBuffer);
+    ASSERT_TRUE(stopped) << "the thread waited for the frame buffer without a limit";
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    thread = nullptr;
+
+    EXPECT_FALSE(signalledWithin(frameExchange.hEvent_FrameReady, 0)) << "the frame was taken";
+    EXPECT_EQ(copiedFrame(), shown) << "the frame was not copied";
+    EXPECT_EQ(capturePaused, 0u) << "no still";
+    EXPECT_EQ(displayState, DISPLAY_PREVIEW);
+    EXPECT_FALSE(signalledWithin(hEvent_StillReady, 0));
+    EXPECT_EQ(palettePending, 1) << "no redraw";
+    EXPECT_EQ(paletteIndex, PALETTE_IRON_BLACK);
+}
+
 TEST_F(CaptureThread, StopWithTheCameraOpen)
 {
     plugIn();
@@ -438,16 +507,27 @@ TEST_F(CaptureThread, StopWithTheCameraOpen)
 
 TEST_F(CaptureThread, StopBeforeTheFirstPass)
 {
-    // The thread notices a stop signalled before it ran at all.
+    // The thread notices a stop signalled before it ran at all: the arrival
+    // and the redraw request waiting beside it are left unanswered.
     EXPECT_TRUE(stopThread());
     CloseHandle(thread);
+    debug.clear();
+    platform.plugged = true;
+    ResetEvent(hEvent_StillReady);
     SetEvent(hEvent_ThreadStop);
+    SetEvent(hEvent_DeviceArrival);
+    SetEvent(hEvent_UpdateDisplay);
     thread = CreateThread(nullptr, 0, thread_PTDevice, nullptr, 0, nullptr);
     ASSERT_TRUE(signalledWithin(hEvent_ThreadStopped, 5000));
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);
     thread = nullptr;
     EXPECT_EQ(debug.count(L"thread: arrival\n"), 0);
+    EXPECT_EQ(platform.coInits.load(), 0) << "no camera opened";
+    EXPECT_TRUE(signalledWithin(hEvent_DeviceArrival, 0)) << "the arrival stays pending";
+    EXPECT_TRUE(signalledWithin(hEvent_UpdateDisplay, 0)) << "the redraw request stays pending";
+    EXPECT_FALSE(signalledWithin(hEvent_StillReady, 0)) << "no pass without a camera";
+    EXPECT_TRUE(debug.has(L"thread_PTDevice: thread is stopped\n"));
 }
 
 // Handles open in the process. Where the platform does not count them (Wine
