@@ -57,6 +57,16 @@ bool runEdges(const uint16_t* frame, uint16_t threshold, int32_t x, int32_t y, i
     return true;
 }
 
+// The middle column between two edges, the half rounded down. The edges of a
+// run of one warm column lie the wrong way round (right one less than left):
+// rounding down then lands on the warm column itself, where truncation would
+// give the cold one beside it.
+int32_t middleColumn(int32_t left, int32_t right)
+{
+    const int32_t span = right - left;
+    return left + (span >= 0 ? span / 2 : -((1 - span) / 2));
+}
+
 } // namespace
 
 SpineInfo spineInfo;
@@ -101,7 +111,7 @@ void findSpineInfo(const uint16_t* frame, uint16_t bodyTemperatureMinimumRaw, Sp
         if (width >= NARROWEST_BODY && width <= WIDEST_BODY) {
             info.shoulderLeft = SensorPoint{left, y};
             info.shoulderRight = SensorPoint{right, y};
-            info.topCenter = SensorPoint{left + width / 2, y};
+            info.topCenter = SensorPoint{middleColumn(left, right), y};
             found = true;
         }
     }
@@ -114,9 +124,7 @@ void findSpineInfo(const uint16_t* frame, uint16_t bodyTemperatureMinimumRaw, Sp
         findRowEdges(frame, bodyTemperatureMinimumRaw, info.topCenter.x, BOTTOM_ROW, l, r);
         if (l != 0 && r != 0) {
             info.bottomLeft = SensorPoint{l, BOTTOM_ROW};
-            // A run of one warm column gives r - l = -1; the division truncates
-            // toward zero like all spine-point arithmetic.
-            info.bottomCenter = SensorPoint{l + (r - l) / 2, BOTTOM_ROW};
+            info.bottomCenter = SensorPoint{middleColumn(l, r), BOTTOM_ROW};
         }
     }
 }

@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets of tests/fuzz with clang (fuzzer, address and
 # undefined-behaviour sanitizers) into the folder given as first argument and
 # runs each for a bounded time: the total (second argument, or FUZZ_SECONDS,
-# default 60 s) is shared among the targets. Exits non-zero when a target does
-# not build or finds a crash; the crashing input is kept in <folder>/crashes.
+# default 60 s for each target) is shared among the targets. Exits non-zero
+# when a target does not build or finds a crash; the crashing input is kept in
+# <folder>/crashes.
 #
 # Each target tests/fuzz/<name>_fuzz.cpp starts from the seeds in
 # tests/fuzz/corpus/<name>/ (never modified: new inputs go to <folder>/corpus).
@@ -16,7 +17,6 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 out=$(mkdir -p "$1" && cd "$1" && pwd)
-total=${2:-${FUZZ_SECONDS:-60}}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cxx=${FUZZ_CXX:-clang++}
 jobs=${FUZZ_JOBS:-$(nproc)}
@@ -30,6 +30,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     echo "run-fuzzers: no targets" >&2
     exit 0
 fi
+# A new target adds its own minute instead of shortening the others'.
+total=${2:-${FUZZ_SECONDS:-$((60 * ${#targets[@]}))}}
 
 # The portable code, one object per source. A file that clang cannot compile is
 # left out with a warning; a target that needs it then fails to link.

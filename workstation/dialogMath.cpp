@@ -52,41 +52,68 @@ static TargetTrackbarState trackbarState(int32_t minimum, int32_t maximum, int32
     return state;
 }
 
+// Targets come from the registry and from exam files, which may hold any
+// 32-bit value: sizes, sums and display pixels are taken in 64 bits and kept
+// within +/- 1,000,000 (far off the frame either way), like the mouse editing
+// does, so nothing built on them can overflow.
+static int32_t withinReach(int64_t value)
+{
+    const int64_t limit = 1000000;
+    return static_cast<int32_t>(value > limit ? limit : (value < -limit ? -limit : value));
+}
+
+static int32_t displayPixels(int64_t sensor)
+{
+    return withinReach(TARGET_DISPLAY_SCALE * sensor);
+}
+
 void targetTrackbarStates(const TargetRect& target, const SensorPoint& comparison,
                           TargetTrackbarState states[TARGET_ROW_COUNT])
 {
     const int32_t s = TARGET_DISPLAY_SCALE;
-    const int32_t w = target.right - target.left;
-    const int32_t h = target.bottom - target.top;
+    const int64_t w = static_cast<int64_t>(target.right) - target.left;
+    const int64_t h = static_cast<int64_t>(target.bottom) - target.top;
 
-    states[TARGET_ROW_X] = trackbarState(0, s * (TARGET_LAST_COLUMN - w), s * target.left);
-    states[TARGET_ROW_Y] = trackbarState(0, s * (TARGET_LAST_ROW - h), s * target.top);
-    states[TARGET_ROW_WIDTH] = trackbarState(s, s * (TARGET_LAST_COLUMN - target.left), s * w);
-    states[TARGET_ROW_HEIGHT] = trackbarState(s, s * (TARGET_LAST_ROW - target.top), s * h);
-    states[COMPARISON_ROW_X] = trackbarState(0, s * (TARGET_LAST_COLUMN - w), s * comparison.x);
-    states[COMPARISON_ROW_Y] = trackbarState(0, s * (TARGET_LAST_ROW - h), s * comparison.y);
+    states[TARGET_ROW_X] = trackbarState(0, displayPixels(TARGET_LAST_COLUMN - w), displayPixels(target.left));
+    states[TARGET_ROW_Y] = trackbarState(0, displayPixels(TARGET_LAST_ROW - h), displayPixels(target.top));
+    states[TARGET_ROW_WIDTH] = trackbarState(s, displayPixels(int64_t(TARGET_LAST_COLUMN) - target.left),
+                                             displayPixels(w));
+    states[TARGET_ROW_HEIGHT] = trackbarState(s, displayPixels(int64_t(TARGET_LAST_ROW) - target.top),
+                                              displayPixels(h));
+    states[COMPARISON_ROW_X] = trackbarState(0, displayPixels(TARGET_LAST_COLUMN - w),
+                                             displayPixels(comparison.x));
+    states[COMPARISON_ROW_Y] = trackbarState(0, displayPixels(TARGET_LAST_ROW - h),
+                                             displayPixels(comparison.y));
+}
+
+// The rectangle from a corner and a size, the far edges kept within reach.
+static TargetRect rectOfSize(int32_t left, int32_t top, int64_t width, int64_t height)
+{
+    TargetRect r;
+    r.left = left;
+    r.top = top;
+    r.right = withinReach(left + width);
+    r.bottom = withinReach(top + height);
+    return r;
 }
 
 TargetChangeResult applyTargetTrackbar(TargetTrackbarRow row, int32_t position,
                                        TargetRect& target, SensorPoint& comparison)
 {
-    const int32_t v = position / TARGET_DISPLAY_SCALE;
-    const int32_t w = target.right - target.left;
-    const int32_t h = target.bottom - target.top;
+    const int32_t v = withinReach(position / TARGET_DISPLAY_SCALE);
+    const int64_t w = static_cast<int64_t>(target.right) - target.left;
+    const int64_t h = static_cast<int64_t>(target.bottom) - target.top;
     TargetRect tt = target;
 
     switch (row) {
-    case TARGET_ROW_X:      tt.left = v; tt.right = v + w; break;
-    case TARGET_ROW_Y:      tt.top = v; tt.bottom = v + h; break;
-    case TARGET_ROW_WIDTH:  tt.right = tt.left + v; break;
-    case TARGET_ROW_HEIGHT: tt.bottom = tt.top + v; break;
+    case TARGET_ROW_X:      tt.left = v; tt.right = withinReach(v + w); break;
+    case TARGET_ROW_Y:      tt.top = v; tt.bottom = withinReach(v + h); break;
+    case TARGET_ROW_WIDTH:  tt.right = withinReach(static_cast<int64_t>(tt.left) + v); break;
+    case TARGET_ROW_HEIGHT: tt.bottom = withinReach(static_cast<int64_t>(tt.top) + v); break;
     case COMPARISON_ROW_X:
     case COMPARISON_ROW_Y: {
-        TargetRect ct;
-        ct.left = row == COMPARISON_ROW_X ? v : comparison.x;
-        ct.top = row == COMPARISON_ROW_Y ? v : comparison.y;
-        ct.right = ct.left + w;
-        ct.bottom = ct.top + h;
+        const TargetRect ct = rectOfSize(row == COMPARISON_ROW_X ? v : comparison.x,
+                                         row == COMPARISON_ROW_Y ? v : comparison.y, w, h);
         if (!targetClearOfComparison(tt, ct))
             return TARGET_CHANGE_OVERLAP;
         comparison.x = ct.left;
@@ -98,11 +125,9 @@ TargetChangeResult applyTargetTrackbar(TargetTrackbarRow row, int32_t position,
     }
 
     // The comparison target always takes the target's size.
-    TargetRect ct;
-    ct.left = comparison.x;
-    ct.top = comparison.y;
-    ct.right = comparison.x + (tt.right - tt.left);
-    ct.bottom = comparison.y + (tt.bottom - tt.top);
+    const TargetRect ct = rectOfSize(comparison.x, comparison.y,
+                                     static_cast<int64_t>(tt.right) - tt.left,
+                                     static_cast<int64_t>(tt.bottom) - tt.top);
     if (!targetClearOfComparison(tt, ct))
         return TARGET_CHANGE_OVERLAP;
     if (row == TARGET_ROW_WIDTH || row == TARGET_ROW_HEIGHT) {

@@ -64,7 +64,8 @@ struct TargetTrackbarState {
 // The rows' states for the target (sensor pixels) and the comparison
 // target's top-left corner. A target of zero width or height (the mouse can
 // make one) shows its true size in the value edit while the thumb rests on
-// the range's start, and no range ever ends below its start.
+// the range's start, and no range ever ends below its start. Stored targets
+// may hold any 32-bit value: every number here stays within +/- 1,000,000.
 void targetTrackbarStates(const TargetRect& target, const SensorPoint& comparison,
                           TargetTrackbarState states[TARGET_ROW_COUNT]);
 
@@ -79,7 +80,8 @@ enum TargetChangeResult {
 // sensor pixels) to the target or the comparison target. A change is
 // committed only when the target stays clear of the comparison target and,
 // for a new width or height, both still lie inside the frame; otherwise
-// neither is touched.
+// neither is touched. Every coordinate a change computes is kept within
+// +/- 1,000,000, whatever the stored values.
 TargetChangeResult applyTargetTrackbar(TargetTrackbarRow row, int32_t position,
                                        TargetRect& target, SensorPoint& comparison);
 

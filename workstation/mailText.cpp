@@ -41,6 +41,14 @@ std::wstring trimLeadingBlanks(const wchar_t* text)
     return std::wstring(text);
 }
 
+std::wstring trimAddressBlanks(const wchar_t* text)
+{
+    std::wstring out = trimLeadingBlanks(text);
+    while (!out.empty() && (out.back() == L' ' || out.back() == L'\t'))
+        out.pop_back();
+    return out;
+}
+
 std::wstring withoutLineBreaks(const std::wstring& text)
 {
     std::wstring out(text);

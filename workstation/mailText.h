@@ -12,6 +12,11 @@
 // feeds; other characters, and trailing blanks, stay.
 std::wstring trimLeadingBlanks(const wchar_t* text);
 
+// The address field as it is checked and sent: trimmed like the other fields,
+// and without trailing blanks and tabs either, which a pasted address often
+// brings along. Line breaks inside or after it stay (and fail the check).
+std::wstring trimAddressBlanks(const wchar_t* text);
+
 // The text with every CR and LF replaced by a blank, so that no field can start
 // a new header or SMTP line.
 std::wstring withoutLineBreaks(const std::wstring& text);

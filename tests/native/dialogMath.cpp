@@ -219,6 +219,68 @@ TEST(TargetTrackbars, OverlappingTargetsOnlyAcceptAChangeThatSeparatesThem)
     EXPECT_EQ(51, comparison.x);
 }
 
+void dropLine(const wchar_t*) {}
+
+bool withinReach(int32_t value)
+{
+    return value >= -1000000 && value <= 1000000;
+}
+
+// Targets read from the registry or an exam file may hold any 32-bit value.
+// Opening the dialog and moving any thumb must stay defined arithmetic (the
+// sanitizers stop the test on an overflow); every range, thumb and shown value
+// stays within +/- 1,000,000, and so does every coordinate a change computes.
+TEST(TargetTrackbars, ExtremeStoredTargetsStayDefinedAndWithinReach)
+{
+    const DebugSink saved = debugSink;
+    debugSink = dropLine;
+    const int32_t extremes[] = {INT32_MIN, -1000001, 0, 119, 600000000, INT32_MAX};
+    const SensorPoint comparisons[] = {{INT32_MIN, INT32_MIN}, {0, 0}, {60, 600000000}, {INT32_MAX, INT32_MAX}};
+    for (int32_t left : extremes)
+        for (int32_t right : extremes)
+            for (int32_t top : extremes)
+                for (int32_t bottom : extremes)
+                    for (const SensorPoint& stored : comparisons) {
+        const TargetRect storedTarget = {left, top, right, bottom};
+        TargetTrackbarState s[TARGET_ROW_COUNT];
+        targetTrackbarStates(storedTarget, stored, s);
+        for (int row = 0; row < TARGET_ROW_COUNT; ++row) {
+            SCOPED_TRACE(testing::Message() << "target " << left << "," << top << "," << right << ","
+                                            << bottom << " comparison " << stored.x << "," << stored.y
+                                            << " row " << row);
+            ASSERT_TRUE(withinReach(s[row].minimum) && withinReach(s[row].maximum) && withinReach(s[row].value));
+            ASSERT_LE(s[row].minimum, s[row].position);
+            ASSERT_LE(s[row].position, s[row].maximum);
+            for (int32_t position : {s[row].minimum, s[row].maximum, s[row].position, INT32_MIN, INT32_MAX}) {
+                TargetRect target = storedTarget;
+                SensorPoint comparison = stored;
+                applyTargetTrackbar(static_cast<TargetTrackbarRow>(row), position, target, comparison);
+                // A field is either kept as stored or computed within reach.
+                ASSERT_TRUE(target.left == left || withinReach(target.left)) << position;
+                ASSERT_TRUE(target.top == top || withinReach(target.top)) << position;
+                ASSERT_TRUE(target.right == right || withinReach(target.right)) << position;
+                ASSERT_TRUE(target.bottom == bottom || withinReach(target.bottom)) << position;
+                ASSERT_TRUE(comparison.x == stored.x || withinReach(comparison.x)) << position;
+                ASSERT_TRUE(comparison.y == stored.y || withinReach(comparison.y)) << position;
+            }
+        }
+    }
+    debugSink = saved;
+
+    // Far beyond the frame on the right: the X ranges have nowhere to go, the
+    // width edit shows the size at its cap, and a width that fits is taken.
+    TargetTrackbarState s[TARGET_ROW_COUNT];
+    TargetRect target = {0, 0, 600000000, 10};
+    SensorPoint comparison = {0, 100};
+    targetTrackbarStates(target, comparison, s);
+    EXPECT_EQ(0, s[TARGET_ROW_X].maximum);
+    EXPECT_EQ(0, s[COMPARISON_ROW_X].maximum);
+    EXPECT_EQ(476, s[TARGET_ROW_WIDTH].maximum);
+    EXPECT_EQ(1000000, s[TARGET_ROW_WIDTH].value);
+    EXPECT_EQ(TARGET_CHANGE_COMMITTED, applyTargetTrackbar(TARGET_ROW_WIDTH, 40, target, comparison));
+    EXPECT_EQ(10, target.right);
+}
+
 // ------------------------------------------------------------------ About
 
 TEST(AboutTexts, PartNumberReadsNoFurtherThanItsField)

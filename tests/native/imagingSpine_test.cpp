@@ -131,6 +131,32 @@ TEST(SpineLandmarks, BottomRowEdges)
     expectPoint(landmarks(noShoulders).bottomLeft, 0, 0, "no shoulders");
 }
 
+TEST(SpineLandmarks, BottomMiddleRoundsDown)
+{
+    // Shoulders with their middle on column 61; on the bottom row a warm run
+    // of first..last that holds it. The edges are first + 1 and last.
+    struct Case {
+        const char* name;
+        int first, last;
+        int left, middle;
+    };
+    const Case cases[] = {
+        {"one warm column: edges 62 and 61, the middle on the warm column", 61, 61, 62, 61},
+        {"two warm columns: edges on the same column", 61, 62, 62, 62},
+        {"three warm columns", 60, 62, 61, 61},
+        {"four warm columns, odd span rounds down", 60, 63, 61, 62},
+    };
+    for (const Case& c : cases) {
+        TestFrame frame;
+        frame.warm(45, 10, 111);
+        frame.warm(156, c.first, c.last);
+        const SpineInfo info = landmarks(frame);
+        ASSERT_EQ(info.topCenter.x, 61) << c.name;
+        expectPoint(info.bottomLeft, c.left, 156, c.name);
+        expectPoint(info.bottomCenter, c.middle, 156, c.name);
+    }
+}
+
 TEST(SpineLandmarks, FindRowEdges)
 {
     TestFrame frame;

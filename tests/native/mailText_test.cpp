@@ -100,6 +100,31 @@ TEST(MailText, OnlyLeadingBlanksTabsAndLineFeedsAreTrimmed)
     EXPECT_EQ(trimLeadingBlanks(nullptr), L"");
 }
 
+TEST(MailText, AddressLosesBlanksAtBothEndsButStillMustBeOneAddress)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* sent;
+        bool accepted;
+    } cases[] = {
+        {L"ann@clinic.example ", L"ann@clinic.example", true},
+        {L" \t\nann@clinic.example\t \t", L"ann@clinic.example", true},
+        {L" \t ", L"", false},  // the required-field case
+        {L"ann@clinic.example\n", L"ann@clinic.example\n", false},
+        {L"ann@clinic.example \r\n ", L"ann@clinic.example \r\n", false},
+        {L"ann@clinic.example, bob@elsewhere.example ", L"ann@clinic.example, bob@elsewhere.example", false},
+        {L"Ann <ann@clinic.example> ", L"Ann <ann@clinic.example>", false},
+        {L"ann @clinic.example ", L"ann @clinic.example", false},
+        {L"ann@clinic.example\x00A0", L"ann@clinic.example\x00A0", false},
+    };
+    for (const auto& c : cases) {
+        const std::wstring sent = trimAddressBlanks(c.typed);
+        EXPECT_EQ(sent, c.sent) << c.typed;
+        EXPECT_EQ(isSingleMailAddress(sent), c.accepted) << c.typed;
+    }
+    EXPECT_EQ(trimAddressBlanks(nullptr), L"");
+}
+
 TEST(MailText, TheSenderMustBeOneAddress)
 {
     for (const wchar_t* good : {L"ann@clinic.example", L"a.b+c@x.y", L"A_1@host"})

@@ -338,6 +338,32 @@ TEST_F(DialogTest, TargetOfZeroSizeShowsSensibly)
     });
 }
 
+TEST_F(DialogTest, TargetFarOffTheFrameGetsItsWholeRanges)
+{
+    // Read that way from an exam file: the corner lies far above and left of
+    // the frame, so the width and height ranges end past 65535 positions.
+    temperatureTargetRect = {-20000, -30000, 10, 20};
+    comparisonTarget = {60, 100};
+    runDialog(IDD_TEMPERATURE_TARGET, dlgTemperatureTarget, owner, [&](HWND dialog) {
+        const struct { int trackbar, maxLabel; LRESULT minimum, maximum, position; } rows[] = {
+            {IDC_TT_TARGET_WIDTH, IDC_TT_TARGET_WIDTH_MAX, 4, 4 * (119 + 20000), 4 * 20010},
+            {IDC_TT_TARGET_HEIGHT, IDC_TT_TARGET_HEIGHT_MAX, 4, 4 * (159 + 30000), 4 * 30020},
+        };
+        for (const auto& r : rows) {
+            EXPECT_EQ(r.minimum, SendDlgItemMessageW(dialog, r.trackbar, TBM_GETRANGEMIN, 0, 0)) << r.trackbar;
+            EXPECT_EQ(r.maximum, SendDlgItemMessageW(dialog, r.trackbar, TBM_GETRANGEMAX, 0, 0)) << r.trackbar;
+            EXPECT_EQ(r.position, thumb(dialog, r.trackbar)) << r.trackbar;
+            EXPECT_EQ(std::to_wstring(r.maximum), itemText(dialog, r.maxLabel)) << r.trackbar;
+        }
+        // No comparison target of that width fits the frame: a change is
+        // refused and the thumb goes back to the committed width.
+        dragThumb(dialog, IDC_TT_TARGET_WIDTH, 4 * 20050);
+        EXPECT_EQ(10, temperatureTargetRect.right);
+        EXPECT_EQ(4 * 20010, thumb(dialog, IDC_TT_TARGET_WIDTH));
+        click(dialog, IDOK);
+    });
+}
+
 // ------------------------------------------------------ Advanced Settings
 
 TEST_F(DialogTest, AdvancedApplyIsEnabledByAnEdit)

@@ -402,6 +402,22 @@ TEST_F(MailRelay, SavedExamReachesTheRelayOverTls)
                          L"Ann Lee", L"O'Brien", L"555-0100", L"Note <1>", examPath});
 }
 
+TEST_F(MailRelay, AddressWithTrailingBlanksIsSentWithoutThem)
+{
+    Typed t = typed();
+    t.address += L" \t";
+    EXPECT_EQ(send(t), IDC_SEND_EMAIL_CONTINUE);
+    expectOneBox(L"HIPAA complaint email successfully sent.", L"Send Email Status");
+    // Kept as typed for the next e-mail.
+    EXPECT_EQ(std::wstring(pinfoEmailAddress), t.address);
+
+    std::vector<Event> events = connectionEvents("user", mailbox);
+    ASSERT_EQ(eventNames(events), (std::vector<std::string>{"connect", "ehlo", "starttls", "ehlo", "auth",
+                                                             "data", "quit"}));
+    EXPECT_EQ(events[5].fields["sender"], address);
+    EXPECT_EQ(events[5].fields["subject"], "Kelvo Pratitioner Results -- name: Ann Lee  email: " + address);
+}
+
 TEST_F(MailRelay, RefusedLoginIsNotSentAndKeepsTheOldFields)
 {
     wcscpy(clockGuid, GUID_WRONG_PASSWORD);

@@ -198,7 +198,7 @@ bool sendExamEmail(HWND hDlg)
     TsDbg(0, L"%ls\n", name.c_str());
     if (name.empty())
         return fieldRejected(hDlg, L"The [%ls] field is required.\n", L"name", IDC_SEND_EMAIL_NAME);
-    std::wstring address = trimLeadingBlanks(dialogText(hDlg, IDC_SEND_EMAIL_ADDRESS, ADDRESS_CHARS).c_str());
+    std::wstring address = trimAddressBlanks(dialogText(hDlg, IDC_SEND_EMAIL_ADDRESS, ADDRESS_CHARS).c_str());
     TsDbg(0, L"%ls\n", address.c_str());
     if (address.empty())
         return fieldRejected(hDlg, L"The [%ls] field is required.\n", L"email address", IDC_SEND_EMAIL_ADDRESS);

@@ -39,7 +39,11 @@ void updateTemperatureTargetControls(HWND dialog)
     for (int row = 0; row < TARGET_ROW_COUNT; ++row) {
         const TargetRowControls& c = targetRows[row];
         const TargetTrackbarState& s = states[row];
-        SendDlgItemMessageW(dialog, c.trackbar, TBM_SETRANGE, TRUE, MAKELPARAM(s.minimum, s.maximum));
+        // Set one end at a time: a range packed into one LPARAM would keep
+        // only 16 bits of each end, and targets from the registry or an exam
+        // file can need more.
+        SendDlgItemMessageW(dialog, c.trackbar, TBM_SETRANGEMIN, FALSE, s.minimum);
+        SendDlgItemMessageW(dialog, c.trackbar, TBM_SETRANGEMAX, TRUE, s.maximum);
         SendDlgItemMessageW(dialog, c.trackbar, TBM_SETPAGESIZE, 0, TARGET_DISPLAY_SCALE);
         SendDlgItemMessageW(dialog, c.trackbar, TBM_SETPOS, TRUE, s.position);
         SetDlgItemInt(dialog, c.minimum, static_cast<UINT>(s.minimum), FALSE);
