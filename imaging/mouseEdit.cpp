@@ -24,15 +24,10 @@ uint32_t mouseDragging = 0;
 
 namespace {
 
-// Display pixels of a stored sensor coordinate. Points and rectangles come from
-// the registry and from exam files, which may hold any 32-bit value: the
-// product is taken in 64 bits and kept within +/- 1,000,000 (far off the
-// image either way), so no later sum or difference can overflow.
+// Display pixels of a stored sensor coordinate, within the coordinate limit.
 int32_t displayPixels(int32_t sensor)
 {
-    const int64_t limit = 1000000;
-    const int64_t pixels = 4 * static_cast<int64_t>(sensor);
-    return static_cast<int32_t>(pixels > limit ? limit : (pixels < -limit ? -limit : pixels));
+    return clampCoordinate(4 * static_cast<int64_t>(sensor));
 }
 
 // Handles are grabbed within this many display pixels of a corner or edge,

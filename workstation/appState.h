@@ -47,6 +47,16 @@ struct SensorPoint {
     int32_t y;
 };
 
+// Points and rectangles come from the registry and from exam files, which may
+// hold any 32-bit value. Whatever is derived from them (display pixels, sizes,
+// sums) is taken in 64 bits and kept within +/- 1,000,000, far off the picture
+// either way, so that nothing built on it can overflow.
+inline int32_t clampCoordinate(int64_t value)
+{
+    const int64_t limit = 1000000;
+    return static_cast<int32_t>(value > limit ? limit : (value < -limit ? -limit : value));
+}
+
 // Spine points in sensor pixels, top to bottom.
 using SpinePoint = SensorPoint;
 extern SpinePoint C1, T1, L1, S1;

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "imaging/mouseEdit.h"
+#include "workstation/appState.h"
 
 // ---------------------------------------------------------------- placement
 
@@ -52,19 +53,11 @@ static TargetTrackbarState trackbarState(int32_t minimum, int32_t maximum, int32
     return state;
 }
 
-// Targets come from the registry and from exam files, which may hold any
-// 32-bit value: sizes, sums and display pixels are taken in 64 bits and kept
-// within +/- 1,000,000 (far off the frame either way), like the mouse editing
-// does, so nothing built on them can overflow.
-static int32_t withinReach(int64_t value)
-{
-    const int64_t limit = 1000000;
-    return static_cast<int32_t>(value > limit ? limit : (value < -limit ? -limit : value));
-}
-
+// Targets come from the registry and from exam files: sizes, sums and display
+// pixels stay within the coordinate limit, like the mouse editing's.
 static int32_t displayPixels(int64_t sensor)
 {
-    return withinReach(TARGET_DISPLAY_SCALE * sensor);
+    return clampCoordinate(TARGET_DISPLAY_SCALE * sensor);
 }
 
 void targetTrackbarStates(const TargetRect& target, const SensorPoint& comparison,
@@ -92,24 +85,24 @@ static TargetRect rectOfSize(int32_t left, int32_t top, int64_t width, int64_t h
     TargetRect r;
     r.left = left;
     r.top = top;
-    r.right = withinReach(left + width);
-    r.bottom = withinReach(top + height);
+    r.right = clampCoordinate(left + width);
+    r.bottom = clampCoordinate(top + height);
     return r;
 }
 
 TargetChangeResult applyTargetTrackbar(TargetTrackbarRow row, int32_t position,
                                        TargetRect& target, SensorPoint& comparison)
 {
-    const int32_t v = withinReach(position / TARGET_DISPLAY_SCALE);
+    const int32_t v = clampCoordinate(position / TARGET_DISPLAY_SCALE);
     const int64_t w = static_cast<int64_t>(target.right) - target.left;
     const int64_t h = static_cast<int64_t>(target.bottom) - target.top;
     TargetRect tt = target;
 
     switch (row) {
-    case TARGET_ROW_X:      tt.left = v; tt.right = withinReach(v + w); break;
-    case TARGET_ROW_Y:      tt.top = v; tt.bottom = withinReach(v + h); break;
-    case TARGET_ROW_WIDTH:  tt.right = withinReach(static_cast<int64_t>(tt.left) + v); break;
-    case TARGET_ROW_HEIGHT: tt.bottom = withinReach(static_cast<int64_t>(tt.top) + v); break;
+    case TARGET_ROW_X:      tt.left = v; tt.right = clampCoordinate(v + w); break;
+    case TARGET_ROW_Y:      tt.top = v; tt.bottom = clampCoordinate(v + h); break;
+    case TARGET_ROW_WIDTH:  tt.right = clampCoordinate(static_cast<int64_t>(tt.left) + v); break;
+    case TARGET_ROW_HEIGHT: tt.bottom = clampCoordinate(static_cast<int64_t>(tt.top) + v); break;
     case COMPARISON_ROW_X:
     case COMPARISON_ROW_Y: {
         const TargetRect ct = rectOfSize(row == COMPARISON_ROW_X ? v : comparison.x,

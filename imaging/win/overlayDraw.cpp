@@ -1,16 +1,12 @@
 // Helpers of the overlay routines; see overlayDraw.h.
 #include "imaging/win/overlayDraw.h"
 
+#include "workstation/appState.h"
 #include "workstation/win/appHandles.h"
 
 int pictureCoordinate(int64_t value)
 {
-    const int64_t limit = 1000000;
-    if (value > limit)
-        return static_cast<int>(limit);
-    if (value < -limit)
-        return static_cast<int>(-limit);
-    return static_cast<int>(value);
+    return clampCoordinate(value);
 }
 
 int displayX(int64_t sensorX)
