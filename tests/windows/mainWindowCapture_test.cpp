@@ -305,6 +305,8 @@ TEST_F(CaptureFlow, LeavingAnImportedStillPutsTheLiveSettingsBack)
     examSaved = 0;
     SetDlgItemTextW(ghWnd, IDC_CAPTURE, L"Start New Exam");
     EnableWindow(GetDlgItem(ghWnd, IDC_SAVE_TO_FILE), TRUE);
+    EnableWindow(GetDlgItem(ghWnd, IDC_SEND), TRUE);
+    EnableWindow(GetDlgItem(ghWnd, IDC_COPY_TO_CLIPBOARD), TRUE);
     SetEvent(hEvent_StillReady);
 
     pressKey(VK_NEXT);  // Page Down acts like the button here
@@ -314,7 +316,9 @@ TEST_F(CaptureFlow, LeavingAnImportedStillPutsTheLiveSettingsBack)
     EXPECT_EQ(importStillPending, 0u);
     EXPECT_FALSE(takeEvent(hEvent_StillReady));
     EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
-    EXPECT_TRUE(controlEnabled(IDC_SAVE_TO_FILE)) << "left as it was";
+    EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE)) << "live frames now flow into the frame a save writes";
+    EXPECT_TRUE(controlEnabled(IDC_SEND)) << "the imported exam's files can still be sent";
+    EXPECT_TRUE(controlEnabled(IDC_COPY_TO_CLIPBOARD));
 
     EXPECT_EQ(paletteIndex, PALETTE_GLOBOW);
     EXPECT_TRUE(controlChecked(IDC_PALETTE_GLOBOW));
