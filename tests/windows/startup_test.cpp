@@ -166,3 +166,36 @@ TEST(Startup, AMainWindowThatCannotBeMadeEndsWithAMessage)
     ASSERT_EQ(recordedMessageBoxes().size(), 1u);
     EXPECT_EQ(recordedMessageBoxes()[0].type & MB_ICONMASK, (UINT)MB_ICONERROR);
 }
+
+TEST(Startup, OpeningTheMainWindowRepaintsNoOtherWindow)
+{
+    useTestSettingsKey();
+    // A window elsewhere on the desktop, away from where the main window
+    // opens: its update region shows whether anything asked it to repaint.
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"StartupRepaintWitness";
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&windowClass);
+    const int right = GetSystemMetrics(SM_CXSCREEN);
+    const int bottom = GetSystemMetrics(SM_CYSCREEN);
+    HWND witness = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"StartupRepaintWitness", L"",
+                                   WS_POPUP | WS_VISIBLE, right - 60, bottom - 60, 40, 40, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(witness, nullptr);
+    pumpMessagesFor(200);
+    ValidateRect(witness, nullptr);
+    ASSERT_FALSE(GetUpdateRect(witness, nullptr, FALSE));
+
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    RECT mainRect, witnessRect, overlap;
+    GetWindowRect(window, &mainRect);
+    GetWindowRect(witness, &witnessRect);
+    ASSERT_FALSE(IntersectRect(&overlap, &mainRect, &witnessRect)) << "the witness must lie beside the main window";
+    EXPECT_FALSE(GetUpdateRect(witness, nullptr, FALSE)) << "the main window's start repainted another window";
+
+    EXPECT_EQ(closeMainWindow(), 0);
+    DestroyWindow(witness);
+}
