@@ -199,3 +199,43 @@ TEST(Startup, OpeningTheMainWindowRepaintsNoOtherWindow)
     EXPECT_EQ(closeMainWindow(), 0);
     DestroyWindow(witness);
 }
+
+TEST(Startup, SettingsAreWrittenWhenWindowsEndsTheSession)
+{
+    const wchar_t* key = useTestSettingsKey();
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    // Changes made during the run: a display option, the capture delay, the
+    // window's place.
+    clickButton(window, IDC_DISPLAY_SPINE);
+    ASSERT_EQ(displaySpine, 1u);
+    SetDlgItemTextW(window, IDC_CAPTURE_DELAY, L"6");
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MoveWindow(window, 44, 55, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+
+    // A logoff that another program cancelled ends nothing: nothing is written.
+    EXPECT_NE(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the program does not hold it up";
+    SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(countRegistryValues(key), -1);
+
+    SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(countRegistryValues(key), (int)(1 + settingsDwordCount + settingsStringCount));
+    const struct {
+        const wchar_t* name;
+        DWORD value;
+    } expected[] = {{L"Display Spine", 1}, {L"Capture Delay", 6}, {L"WindowPosX", 44}, {L"WindowPosY", 55}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << e.name);
+        DWORD value = 0xDEADBEEF;
+        ASSERT_TRUE(readRegistryDword(key, e.name, &value));
+        EXPECT_EQ(value, e.value);
+    }
+    std::wstring text;
+    ASSERT_TRUE(readRegistryText(key, L"AppVersion", &text));
+    EXPECT_EQ(text, L"1.0.25");
+    EXPECT_TRUE(IsWindow(window)) << "the program itself goes on until Windows ends it";
+
+    EXPECT_EQ(closeMainWindow(), 0);
+}
