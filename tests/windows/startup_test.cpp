@@ -154,17 +154,61 @@ TEST(Startup, WithoutCameraTheDisplayHoldsAStillAndShutdownIsPrompt)
     EXPECT_EQ(upscaleBuffer, nullptr);
 }
 
-TEST(Startup, AMainWindowThatCannotBeMadeEndsWithAMessage)
+static HANDLE noCaptureThread()
 {
-    useTestSettingsKey();
+    return nullptr;
+}
+
+TEST(Startup, AFailedStartEndsWithAMessageAndKeepsTheStoredSettings)
+{
+    struct Case {
+        const char* what;
+        HMODULE module;
+        CaptureThreadStarter starter;
+    } cases[] = {
+        // A module without template 129: the window cannot be created.
+        {"no main window", GetModuleHandleW(L"kernel32.dll"), nullptr},
+        // The window is made, but its start-up cannot start the capture thread.
+        {"no capture thread", GetModuleHandleW(nullptr), noCaptureThread},
+    };
     recordMessageBoxes(IDOK);
-    // A module without template 129: the window cannot be created.
-    int exitCode = 0;
-    EXPECT_FALSE(startProgram(GetModuleHandleW(L"kernel32.dll"), &exitCode));
-    EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(ghWnd, nullptr);
-    ASSERT_EQ(recordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(recordedMessageBoxes()[0].type & MB_ICONMASK, (UINT)MB_ICONERROR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wchar_t* key = useTestSettingsKey();
+        deleteTestSettingsKey();
+        writeRegistryText(key, L"AppVersion", L"1.0.25");
+        writeRegistryDword(key, L"WindowPosX", 57);
+        writeRegistryDword(key, L"WindowPosY", 33);
+        writeRegistryDword(key, L"Hot Zone Width", 21);
+        const size_t boxes = recordedMessageBoxes().size();
+
+        captureThreadStartHook = c.starter;
+        int exitCode = 0;
+        EXPECT_FALSE(startProgram(c.module, &exitCode));
+        captureThreadStartHook = nullptr;
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(ghWnd, nullptr);
+        ASSERT_EQ(recordedMessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(recordedMessageBoxes().back().type & MB_ICONMASK, (UINT)MB_ICONERROR);
+
+        // The stored settings are as they were: nothing written over them.
+        EXPECT_EQ(countRegistryValues(key), 4);
+        const struct {
+            const wchar_t* name;
+            DWORD value;
+        } stored[] = {{L"WindowPosX", 57}, {L"WindowPosY", 33}, {L"Hot Zone Width", 21}};
+        for (const auto& s : stored) {
+            SCOPED_TRACE(testing::Message() << s.name);
+            DWORD value = 0xDEADBEEF;
+            ASSERT_TRUE(readRegistryDword(key, s.name, &value));
+            EXPECT_EQ(value, s.value);
+        }
+
+        // The destroyed window's quit message is not for the next start.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
 }
 
 TEST(Startup, OpeningTheMainWindowRepaintsNoOtherWindow)
