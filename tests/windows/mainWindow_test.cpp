@@ -388,6 +388,54 @@ TEST_F(MainWindow, TheTargetFollowsADragOverTheImage)
     EXPECT_EQ(mouseDragging, 0u);
 }
 
+// A control's rectangle in the main window's client coordinates.
+static RECT clientRectOf(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, ghWnd, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+static HWND childWithText(const wchar_t* text)
+{
+    for (HWND child = GetWindow(ghWnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t own[128] = {};
+        GetWindowTextW(child, own, 128);
+        if (wcscmp(own, text) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindow, TheMouseReadoutHoldsItsLongestTextBesideTheCaptureOptions)
+{
+    // The coldest value in Fahrenheit under the far corner of the image gives
+    // the longest readout.
+    std::memset(appFrameBuffer, 0, sizeof appFrameBuffer);
+    temperatureScale = 1;
+    mouseMessage(WM_MOUSEMOVE, 15 + 479, 15 + 639);
+    const std::wstring text = controlText(IDC_MOUSE_POSITION);
+    ASSERT_EQ(text, L"479, 639    Temperature: -459.67 \u00B0 F ");
+
+    HWND label = GetDlgItem(ghWnd, IDC_MOUSE_POSITION);
+    RECT inside;
+    GetClientRect(label, &inside);
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    EXPECT_LE(extent.cx, inside.right) << "the readout is cut off";
+
+    HWND box = childWithText(L"Capture Options");
+    ASSERT_NE(box, nullptr);
+    const RECT labelRect = clientRectOf(label);
+    const RECT boxRect = clientRectOf(box);
+    EXPECT_LE(labelRect.right, boxRect.left) << "the readout runs into the Capture Options box";
+}
+
 TEST_F(MainWindow, AHiddenComparisonTargetWithNoFreeCornerDisablesItsCheckBox)
 {
     displayComparisonTarget = 0;
