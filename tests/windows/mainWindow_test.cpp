@@ -19,6 +19,7 @@
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/settings.h"
+#include "workstation/win/advancedSettings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/displayOptions.h"
 
@@ -513,10 +514,49 @@ TEST_F(MainWindow, CopyToClipboardPutsTheExamPictureOnTheClipboard)
     EXPECT_EQ(recordedMessageBoxes()[1].caption, L"Copy to clipboard");
 }
 
+static INT_PTR CALLBACK inertDialog(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+static int rangeRefreshLines()
+{
+    int count = 0;
+    for (const auto& line : capturedDebugLines())
+        count += line.rfind(L"displayPaletteRange: ", 0) == 0;
+    return count;
+}
+
 TEST_F(MainWindow, TemperatureRangeMessageWithoutTheDialogDoesNothing)
 {
+    // A message posted while the automatic range was on may be handled after
+    // the practitioner switched to the fixed range and closed the dialog; the
+    // fixed range's refresh leaves a debug line, so a refresh shows.
+    paletteAutoRange = 0;
+    temperatureScale = 0;
+    paletteBaseC = 20.0;
+    paletteMaxC = 40.0;
+    paletteStepC = (40.0 - 20.0) / 256;
+    // The Advanced Settings template with a procedure that does nothing stands
+    // in for the dialog.
+    HWND standIn = CreateDialogParamW(hInst, MAKEINTRESOURCEW(IDD_ADVANCED_SETTINGS), ghWnd, inertDialog, 0);
+    ASSERT_NE(standIn, nullptr);
+
+    // Open: the message rewrites the dialog's range texts.
+    hDlgAdvancedSettings = standIn;
     EXPECT_EQ(SendMessageW(ghWnd, WM_TEMPRANGE_CHANGED, 0, 0), 0);
-    EXPECT_TRUE(IsWindow(ghWnd));
+    wchar_t text[64] = {};
+    GetDlgItemTextW(standIn, IDC_ADV_PALETTE_BASE, text, 64);
+    EXPECT_STREQ(text, L"20.00 \u00B0 C ");
+    GetDlgItemTextW(standIn, IDC_ADV_PALETTE_MAX, text, 64);
+    EXPECT_STREQ(text, L"40.00 \u00B0 C ");
+    EXPECT_EQ(rangeRefreshLines(), 1);
+
+    // Closed: nothing is refreshed.
+    hDlgAdvancedSettings = nullptr;
+    EXPECT_EQ(SendMessageW(ghWnd, WM_TEMPRANGE_CHANGED, 0, 0), 0);
+    EXPECT_EQ(rangeRefreshLines(), 1);
+    DestroyWindow(standIn);
 }
 
 } // namespace
