@@ -277,6 +277,34 @@ TEST_F(CaptureFlow, PageDownStartsTheCountdownAndAgainReplacesIt)
     EXPECT_EQ(captureTimerId, CAPTURE_TIMER_ID);
 }
 
+static VOID CALLBACK endStuckLoop(HWND, UINT, UINT_PTR, DWORD)
+{
+    PostQuitMessage(-7);
+}
+
+TEST_F(CaptureFlow, PageDownTypedInAPatientEditActsThroughTheProgramsMessageLoop)
+{
+    // The edit takes every key itself once the dialog handling has it, so the
+    // loop must give the key its exam meaning first.
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"2");
+    HWND edit = GetDlgItem(ghWnd, IDC_PATIENT_LAST_NAME);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    PostMessageW(edit, WM_KEYDOWN, VK_NEXT, 0x01510001);
+    // Then the close, which ends the loop (the capture thread is already stopped).
+    SetEvent(hEvent_ThreadStopped);
+    PostMessageW(ghWnd, WM_CLOSE, 0, 0);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, endStuckLoop);
+
+    EXPECT_EQ(runMessageLoop(), 0);
+    KillTimer(nullptr, watchdog);
+    ghWnd = nullptr;
+    EXPECT_TRUE(debugLineSeen(L"WM_KEYDOWN: 0x00000022\n"));
+    EXPECT_TRUE(debugLineSeen(L"onKeyboardMsg: 2\n"));
+    EXPECT_EQ(captureRequested, 1u) << "Page Down starts the countdown";
+    EXPECT_EQ(captureDelayCountdown, 2);
+}
+
 TEST_F(CaptureFlow, LeavingAnImportedStillPutsTheLiveSettingsBack)
 {
     // The live settings as the import set them aside.
@@ -305,6 +333,8 @@ TEST_F(CaptureFlow, LeavingAnImportedStillPutsTheLiveSettingsBack)
     examSaved = 0;
     SetDlgItemTextW(ghWnd, IDC_CAPTURE, L"Start New Exam");
     EnableWindow(GetDlgItem(ghWnd, IDC_SAVE_TO_FILE), TRUE);
+    EnableWindow(GetDlgItem(ghWnd, IDC_SEND), TRUE);
+    EnableWindow(GetDlgItem(ghWnd, IDC_COPY_TO_CLIPBOARD), TRUE);
     SetEvent(hEvent_StillReady);
 
     pressKey(VK_NEXT);  // Page Down acts like the button here
@@ -314,7 +344,9 @@ TEST_F(CaptureFlow, LeavingAnImportedStillPutsTheLiveSettingsBack)
     EXPECT_EQ(importStillPending, 0u);
     EXPECT_FALSE(takeEvent(hEvent_StillReady));
     EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
-    EXPECT_TRUE(controlEnabled(IDC_SAVE_TO_FILE)) << "left as it was";
+    EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE)) << "live frames now flow into the frame a save writes";
+    EXPECT_TRUE(controlEnabled(IDC_SEND)) << "the imported exam's files can still be sent";
+    EXPECT_TRUE(controlEnabled(IDC_COPY_TO_CLIPBOARD));
 
     EXPECT_EQ(paletteIndex, PALETTE_GLOBOW);
     EXPECT_TRUE(controlChecked(IDC_PALETTE_GLOBOW));

@@ -19,6 +19,7 @@
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/settings.h"
+#include "workstation/win/advancedSettings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/displayOptions.h"
 
@@ -388,6 +389,54 @@ TEST_F(MainWindow, TheTargetFollowsADragOverTheImage)
     EXPECT_EQ(mouseDragging, 0u);
 }
 
+// A control's rectangle in the main window's client coordinates.
+static RECT clientRectOf(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, ghWnd, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+static HWND childWithText(const wchar_t* text)
+{
+    for (HWND child = GetWindow(ghWnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t own[128] = {};
+        GetWindowTextW(child, own, 128);
+        if (wcscmp(own, text) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindow, TheMouseReadoutHoldsItsLongestTextBesideTheCaptureOptions)
+{
+    // The coldest value in Fahrenheit under the far corner of the image gives
+    // the longest readout.
+    std::memset(appFrameBuffer, 0, sizeof appFrameBuffer);
+    temperatureScale = 1;
+    mouseMessage(WM_MOUSEMOVE, 15 + 479, 15 + 639);
+    const std::wstring text = controlText(IDC_MOUSE_POSITION);
+    ASSERT_EQ(text, L"479, 639    Temperature: -459.67 \u00B0 F ");
+
+    HWND label = GetDlgItem(ghWnd, IDC_MOUSE_POSITION);
+    RECT inside;
+    GetClientRect(label, &inside);
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    EXPECT_LE(extent.cx, inside.right) << "the readout is cut off";
+
+    HWND box = childWithText(L"Capture Options");
+    ASSERT_NE(box, nullptr);
+    const RECT labelRect = clientRectOf(label);
+    const RECT boxRect = clientRectOf(box);
+    EXPECT_LE(labelRect.right, boxRect.left) << "the readout runs into the Capture Options box";
+}
+
 TEST_F(MainWindow, AHiddenComparisonTargetWithNoFreeCornerDisablesItsCheckBox)
 {
     displayComparisonTarget = 0;
@@ -465,10 +514,49 @@ TEST_F(MainWindow, CopyToClipboardPutsTheExamPictureOnTheClipboard)
     EXPECT_EQ(recordedMessageBoxes()[1].caption, L"Copy to clipboard");
 }
 
+static INT_PTR CALLBACK inertDialog(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+static int rangeRefreshLines()
+{
+    int count = 0;
+    for (const auto& line : capturedDebugLines())
+        count += line.rfind(L"displayPaletteRange: ", 0) == 0;
+    return count;
+}
+
 TEST_F(MainWindow, TemperatureRangeMessageWithoutTheDialogDoesNothing)
 {
+    // A message posted while the automatic range was on may be handled after
+    // the practitioner switched to the fixed range and closed the dialog; the
+    // fixed range's refresh leaves a debug line, so a refresh shows.
+    paletteAutoRange = 0;
+    temperatureScale = 0;
+    paletteBaseC = 20.0;
+    paletteMaxC = 40.0;
+    paletteStepC = (40.0 - 20.0) / 256;
+    // The Advanced Settings template with a procedure that does nothing stands
+    // in for the dialog.
+    HWND standIn = CreateDialogParamW(hInst, MAKEINTRESOURCEW(IDD_ADVANCED_SETTINGS), ghWnd, inertDialog, 0);
+    ASSERT_NE(standIn, nullptr);
+
+    // Open: the message rewrites the dialog's range texts.
+    hDlgAdvancedSettings = standIn;
     EXPECT_EQ(SendMessageW(ghWnd, WM_TEMPRANGE_CHANGED, 0, 0), 0);
-    EXPECT_TRUE(IsWindow(ghWnd));
+    wchar_t text[64] = {};
+    GetDlgItemTextW(standIn, IDC_ADV_PALETTE_BASE, text, 64);
+    EXPECT_STREQ(text, L"20.00 \u00B0 C ");
+    GetDlgItemTextW(standIn, IDC_ADV_PALETTE_MAX, text, 64);
+    EXPECT_STREQ(text, L"40.00 \u00B0 C ");
+    EXPECT_EQ(rangeRefreshLines(), 1);
+
+    // Closed: nothing is refreshed.
+    hDlgAdvancedSettings = nullptr;
+    EXPECT_EQ(SendMessageW(ghWnd, WM_TEMPRANGE_CHANGED, 0, 0), 0);
+    EXPECT_EQ(rangeRefreshLines(), 1);
+    DestroyWindow(standIn);
 }
 
 } // namespace

@@ -154,15 +154,132 @@ TEST(Startup, WithoutCameraTheDisplayHoldsAStillAndShutdownIsPrompt)
     EXPECT_EQ(upscaleBuffer, nullptr);
 }
 
-TEST(Startup, AMainWindowThatCannotBeMadeEndsWithAMessage)
+static HANDLE noCaptureThread()
+{
+    return nullptr;
+}
+
+TEST(Startup, AFailedStartEndsWithAMessageAndKeepsTheStoredSettings)
+{
+    struct Case {
+        const char* what;
+        HMODULE module;
+        CaptureThreadStarter starter;
+    } cases[] = {
+        // A module without template 129: the window cannot be created.
+        {"no main window", GetModuleHandleW(L"kernel32.dll"), nullptr},
+        // The window is made, but its start-up cannot start the capture thread.
+        {"no capture thread", GetModuleHandleW(nullptr), noCaptureThread},
+    };
+    recordMessageBoxes(IDOK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wchar_t* key = useTestSettingsKey();
+        deleteTestSettingsKey();
+        writeRegistryText(key, L"AppVersion", L"1.0.25");
+        writeRegistryDword(key, L"WindowPosX", 57);
+        writeRegistryDword(key, L"WindowPosY", 33);
+        writeRegistryDword(key, L"Hot Zone Width", 21);
+        const size_t boxes = recordedMessageBoxes().size();
+
+        captureThreadStartHook = c.starter;
+        int exitCode = 0;
+        EXPECT_FALSE(startProgram(c.module, &exitCode));
+        captureThreadStartHook = nullptr;
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(ghWnd, nullptr);
+        ASSERT_EQ(recordedMessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(recordedMessageBoxes().back().type & MB_ICONMASK, (UINT)MB_ICONERROR);
+
+        // The stored settings are as they were: nothing written over them.
+        EXPECT_EQ(countRegistryValues(key), 4);
+        const struct {
+            const wchar_t* name;
+            DWORD value;
+        } stored[] = {{L"WindowPosX", 57}, {L"WindowPosY", 33}, {L"Hot Zone Width", 21}};
+        for (const auto& s : stored) {
+            SCOPED_TRACE(testing::Message() << s.name);
+            DWORD value = 0xDEADBEEF;
+            ASSERT_TRUE(readRegistryDword(key, s.name, &value));
+            EXPECT_EQ(value, s.value);
+        }
+
+        // The destroyed window's quit message is not for the next start.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
+TEST(Startup, OpeningTheMainWindowRepaintsNoOtherWindow)
 {
     useTestSettingsKey();
-    recordMessageBoxes(IDOK);
-    // A module without template 129: the window cannot be created.
-    int exitCode = 0;
-    EXPECT_FALSE(startProgram(GetModuleHandleW(L"kernel32.dll"), &exitCode));
-    EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(ghWnd, nullptr);
-    ASSERT_EQ(recordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(recordedMessageBoxes()[0].type & MB_ICONMASK, (UINT)MB_ICONERROR);
+    // A window elsewhere on the desktop, away from where the main window
+    // opens: its update region shows whether anything asked it to repaint.
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"StartupRepaintWitness";
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&windowClass);
+    const int right = GetSystemMetrics(SM_CXSCREEN);
+    const int bottom = GetSystemMetrics(SM_CYSCREEN);
+    HWND witness = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"StartupRepaintWitness", L"",
+                                   WS_POPUP | WS_VISIBLE, right - 60, bottom - 60, 40, 40, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(witness, nullptr);
+    pumpMessagesFor(200);
+    ValidateRect(witness, nullptr);
+    ASSERT_FALSE(GetUpdateRect(witness, nullptr, FALSE));
+
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    RECT mainRect, witnessRect, overlap;
+    GetWindowRect(window, &mainRect);
+    GetWindowRect(witness, &witnessRect);
+    ASSERT_FALSE(IntersectRect(&overlap, &mainRect, &witnessRect)) << "the witness must lie beside the main window";
+    EXPECT_FALSE(GetUpdateRect(witness, nullptr, FALSE)) << "the main window's start repainted another window";
+
+    EXPECT_EQ(closeMainWindow(), 0);
+    DestroyWindow(witness);
+}
+
+TEST(Startup, SettingsAreWrittenWhenWindowsEndsTheSession)
+{
+    const wchar_t* key = useTestSettingsKey();
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    // Changes made during the run: a display option, the capture delay, the
+    // window's place.
+    clickButton(window, IDC_DISPLAY_SPINE);
+    ASSERT_EQ(displaySpine, 1u);
+    SetDlgItemTextW(window, IDC_CAPTURE_DELAY, L"6");
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MoveWindow(window, 44, 55, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+
+    // A logoff that another program cancelled ends nothing: nothing is written.
+    EXPECT_NE(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the program does not hold it up";
+    SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(countRegistryValues(key), -1);
+
+    SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(countRegistryValues(key), (int)(1 + settingsDwordCount + settingsStringCount));
+    const struct {
+        const wchar_t* name;
+        DWORD value;
+    } expected[] = {{L"Display Spine", 1}, {L"Capture Delay", 6}, {L"WindowPosX", 44}, {L"WindowPosY", 55}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << e.name);
+        DWORD value = 0xDEADBEEF;
+        ASSERT_TRUE(readRegistryDword(key, e.name, &value));
+        EXPECT_EQ(value, e.value);
+    }
+    std::wstring text;
+    ASSERT_TRUE(readRegistryText(key, L"AppVersion", &text));
+    EXPECT_EQ(text, L"1.0.25");
+    EXPECT_TRUE(IsWindow(window)) << "the program itself goes on until Windows ends it";
+
+    EXPECT_EQ(closeMainWindow(), 0);
 }

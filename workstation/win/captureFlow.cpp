@@ -80,6 +80,10 @@ static void leaveImportedStill(HWND hWnd)
     importStillPending = 0;
     applySettingsToDialog(hWnd);
     SendDlgItemMessageW(hWnd, IDC_CAPTURE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Capture Still"));
+    // A save writes appFrameBuffer, into which the capture thread copies live
+    // frames again from here on. "Send" and "Copy To Clipboard" stay: they use
+    // the imported exam's files, not the frame.
+    EnableWindow(GetDlgItem(hWnd, IDC_SAVE_TO_FILE), FALSE);
 }
 
 void dlgCapture(HWND hWnd)

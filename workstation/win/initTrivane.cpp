@@ -25,7 +25,11 @@
 #include "workstation/win/uiWait.h"
 
 bool captureThreadStopTimedOut = false;
+CaptureThreadStarter captureThreadStartHook = nullptr;
 static bool captureThreadStarted = false;
+// Set once initTrivane has made everything; only then does the shut-down
+// write the settings.
+static bool startupComplete = false;
 
 // The kernel-streaming capture device class.
 static const GUID KSCATEGORY_CAPTURE_CLASS = {0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
@@ -84,6 +88,7 @@ bool createImageBitmaps()
 
 int initTrivane(HWND hWnd)
 {
+    startupComplete = false;
     swprintf(windowTitle, 512, L"%ls %ls %ls", L"Velmora Kelvo Software, version", appVersion, L"");
     SetWindowTextW(hWnd, windowTitle);
 
@@ -182,7 +187,8 @@ int initTrivane(HWND hWnd)
         return 1;
     }
 
-    HANDLE thread = CreateThread(nullptr, 0, thread_PTDevice, nullptr, 0, nullptr);
+    HANDLE thread = captureThreadStartHook != nullptr ? captureThreadStartHook()
+                                                      : CreateThread(nullptr, 0, thread_PTDevice, nullptr, 0, nullptr);
     captureThreadStarted = thread != nullptr;
     if (thread != nullptr)
         CloseHandle(thread);
@@ -208,6 +214,7 @@ int initTrivane(HWND hWnd)
         ShowWindow(comparisonBox, SW_SHOW);
         ShowWindow(deltaBox, SW_SHOW);
     }
+    startupComplete = true;
     return 0;
 }
 
@@ -260,7 +267,14 @@ void uninitTrivane()
         TsDbg(1, L"uninitTrivane: capture thread did not stop; its objects are left to the process end\n");
     }
 
-    saveSettings(ghWnd);
+    // After a failed start the window is destroyed where the template put it,
+    // not at the stored place: writing the settings then would replace the
+    // stored ones with that position.
+    if (startupComplete)
+        saveSettings(ghWnd);
+    else
+        TsDbg(1, L"uninitTrivane: start-up failed, settings not saved\n");
+    startupComplete = false;
 
     if (gdiplusToken != 0)
         Gdiplus::GdiplusShutdown(gdiplusToken);

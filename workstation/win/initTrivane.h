@@ -16,8 +16,15 @@ int initTrivane(HWND hWnd);
 void createOverlayPensAndFont(HWND window);
 bool createImageBitmaps();
 
-// Stops the capture thread, releases what initTrivane made, saves the settings.
+// Stops the capture thread, releases what initTrivane made, saves the settings
+// (not after a failed start: the window never stood at the stored place, and
+// the stored settings are kept as they are).
 void uninitTrivane();
+
+// Starts the capture thread; null (the default) creates it with CreateThread.
+// A seam for tests of a start-up whose capture thread cannot be started.
+using CaptureThreadStarter = HANDLE (*)();
+extern CaptureThreadStarter captureThreadStartHook;
 
 // The longest the shut-down waits for the capture thread to confirm its stop.
 const DWORD CAPTURE_THREAD_STOP_TIMEOUT_MS = 5000;

@@ -291,10 +291,19 @@ INT_PTR CALLBACK dlgMain(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         return TRUE;
 
+    case WM_ENDSESSION:
+        // Windows ends the session without destroying the window, so the save
+        // at shut-down never runs: keep the settings now, as at exit.
+        if (wParam != FALSE)
+            saveSettings(hWnd);
+        return FALSE;
+
     case WM_ACTIVATE:
         windowActive = static_cast<DWORD>(wParam);
         TsDbg(1, L"WM_ACTIVATE - %d\n", (int)windowActive);
-        InvalidateRect(GetDlgItem(ghWnd, IDC_POINTER_FOCUS), nullptr, FALSE);
+        // The first activation comes while the window is being created, before
+        // ghWnd is set: a null window here would repaint the whole desktop.
+        InvalidateRect(GetDlgItem(hWnd, IDC_POINTER_FOCUS), nullptr, FALSE);
         return FALSE;
 
     case WM_CTLCOLORSTATIC:
