@@ -24,12 +24,6 @@ uint32_t mouseDragging = 0;
 
 namespace {
 
-// Display pixels of a stored sensor coordinate, within the coordinate limit.
-int32_t displayPixels(int32_t sensor)
-{
-    return clampCoordinate(4 * static_cast<int64_t>(sensor));
-}
-
 // Handles are grabbed within this many display pixels of a corner or edge,
 // spine points within SPINE_REACH of their centre.
 constexpr int HANDLE_REACH = 2;

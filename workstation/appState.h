@@ -57,6 +57,13 @@ inline int32_t clampCoordinate(int64_t value)
     return static_cast<int32_t>(value > limit ? limit : (value < -limit ? -limit : value));
 }
 
+// Display pixels of a sensor coordinate (every sensor pixel is 4 x 4 display
+// pixels), within the coordinate limit.
+inline int32_t displayPixels(int64_t sensor)
+{
+    return clampCoordinate(4 * sensor);
+}
+
 // Spine points in sensor pixels, top to bottom.
 using SpinePoint = SensorPoint;
 extern SpinePoint C1, T1, L1, S1;

@@ -55,11 +55,6 @@ static TargetTrackbarState trackbarState(int32_t minimum, int32_t maximum, int32
 
 // Targets come from the registry and from exam files: sizes, sums and display
 // pixels stay within the coordinate limit, like the mouse editing's.
-static int32_t displayPixels(int64_t sensor)
-{
-    return clampCoordinate(TARGET_DISPLAY_SCALE * sensor);
-}
-
 void targetTrackbarStates(const TargetRect& target, const SensorPoint& comparison,
                           TargetTrackbarState states[TARGET_ROW_COUNT])
 {

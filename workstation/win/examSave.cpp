@@ -538,8 +538,8 @@ void dlgImport(HWND hDlg)
     // From the live preview the capture thread must first freeze a frame, so
     // that appFrameBuffer is ours to replace.
     bool handedOver = false;
-    uint32_t previousPending = importStillPending;
-    uint32_t previousState = displayState;
+    const uint32_t previousPending = importStillPending;
+    const uint32_t previousState = displayState;
     if (capturePaused == 0) {
         importStillPending = 1;
         displayState = DISPLAY_IMPORTED_STILL;
