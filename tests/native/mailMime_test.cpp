@@ -8,30 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/base64Decode.h"
 #include "workstation/mailMime.h"
 
 namespace {
-
-std::string base64Decode(const std::string& text)
-{
-    static const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        size_t v = digits.find(c);
-        if (v == std::string::npos)
-            continue;  // line breaks and padding
-        bits = (bits << 6) | static_cast<uint32_t>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> splitCrlf(const std::string& text)
 {

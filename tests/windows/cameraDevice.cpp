@@ -16,18 +16,14 @@ class CameraDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MFStartup(MF_VERSION, MFSTARTUP_FULL);
-        fake::liveObjects() = 0;
-        platform.camera = fake::standardCamera();
-        cameraPlatform = &platform;
+        platform.install();
     }
     void TearDown() override
     {
         delete device;
         device = nullptr;
-        cameraPlatform = &windowsCameraPlatform;
         EXPECT_EQ(fake::liveObjects().load(), 0) << "fake camera objects still referenced";
-        MFShutdown();
+        platform.uninstall();
     }
     uint32_t open()
     {

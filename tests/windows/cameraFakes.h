@@ -677,6 +677,23 @@ public:
         return S_OK;
     }
 
+    // Puts this platform, with the standard camera, in the place of the
+    // program's own and counts the fake objects from zero. Media Foundation is
+    // started for the samples that the fake reader makes.
+    void install()
+    {
+        MFStartup(MF_VERSION, MFSTARTUP_FULL);
+        liveObjects() = 0;
+        camera = standardCamera();
+        cameraPlatform = this;
+    }
+    // Gives the program its own platform back.
+    void uninstall()
+    {
+        cameraPlatform = &windowsCameraPlatform;
+        MFShutdown();
+    }
+
     std::vector<Request> takeRequests()
     {
         std::lock_guard<std::mutex> lock(requestsLock);

@@ -38,18 +38,14 @@ class CameraProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MFStartup(MF_VERSION, MFSTARTUP_FULL);
-        fake::liveObjects() = 0;
-        platform.camera = fake::standardCamera();
+        platform.install();
         platform.camera.frameIntervalMs = 20;
         platform.camera.fillSample = frameWithWarmCorner;
-        cameraPlatform = &platform;
         useTestSettingsKey();
     }
     void TearDown() override
     {
-        cameraPlatform = &windowsCameraPlatform;
-        MFShutdown();
+        platform.uninstall();
     }
     // Waits, serving the window, until a frame newer than the shown one is in.
     bool framesFlow()

@@ -30,10 +30,7 @@ class CameraStream : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MFStartup(MF_VERSION, MFSTARTUP_FULL);
-        fake::liveObjects() = 0;
-        platform.camera = fake::standardCamera();
-        cameraPlatform = &platform;
+        platform.install();
         frameExchange.hEvent_FrameReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         frameExchange.hMutex_FrameBuffer = CreateMutexW(nullptr, FALSE, nullptr);
         frameExchange.frameBuffer = deviceFrameBuffer;
@@ -45,13 +42,12 @@ protected:
     {
         delete device;
         device = nullptr;
-        cameraPlatform = &windowsCameraPlatform;
         EXPECT_EQ(fake::liveObjects().load(), 0) << "fake camera objects still referenced";
         CloseHandle(frameExchange.hEvent_FrameReady);
         CloseHandle(frameExchange.hMutex_FrameBuffer);
         frameExchange = FrameExchange{};
         pFrameExchange = nullptr;
-        MFShutdown();
+        platform.uninstall();
     }
     void open()
     {

@@ -73,13 +73,10 @@ class CaptureThread : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MFStartup(MF_VERSION, MFSTARTUP_FULL);
+        platform.install();
         makeDrawingObjects();
-        fake::liveObjects() = 0;
-        platform.camera = fake::standardCamera();
         platform.camera.fillSample = numberedSample;
         platform.plugged = false;
-        cameraPlatform = &platform;
 
         AppLoadDefaults();
         computeDerivedSettings();
@@ -119,7 +116,6 @@ protected:
         }
         EXPECT_EQ(pt, nullptr);
         EXPECT_EQ(streaming, 0u);
-        cameraPlatform = &windowsCameraPlatform;
         EXPECT_EQ(fake::liveObjects().load(), 0) << "fake camera objects still referenced";
         EXPECT_EQ(platform.coInits.load(), platform.coUninits.load());
         EXPECT_EQ(platform.mfStartups.load(), platform.mfShutdowns.load());
@@ -130,7 +126,7 @@ protected:
             CloseHandle(*h);
             *h = nullptr;
         }
-        MFShutdown();
+        platform.uninstall();
     }
     // The shut-down's handshake, with its limit.
     bool stopThread()

@@ -95,11 +95,9 @@ class DialogsProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MFStartup(MF_VERSION, MFSTARTUP_FULL);
-        platform.camera = fake::standardCamera();
+        platform.install();
         platform.camera.frameIntervalMs = 20;
         platform.camera.fillSample = driftingFrame;
-        cameraPlatform = &platform;
         useTestSettingsKey();
         recordMessageBoxes(IDOK);
     }
@@ -107,8 +105,7 @@ protected:
     {
         if (ghWnd != nullptr)
             closeMainWindow();
-        cameraPlatform = &windowsCameraPlatform;
-        MFShutdown();
+        platform.uninstall();
     }
 
     fake::Platform platform;

@@ -58,15 +58,8 @@ void leftWarmerFrame()
 
 void allOn()
 {
-    displaySpine = 1;
-    displayHotZoneRegions = 1;
-    displayDifferenceArrows = 1;
-    displayDifferencePercentage = 1;
-    displayTargetHigh = displayTargetLow = displayTargetAvg = 1;
-    displayComparisonTarget = 1;
+    showAllAnalysisOverlays();
     displayDeltaValues = 1;
-    examType = EXAM_FULL_SPINE;
-    examTime = ExamTime{2026, 1, 1, 5, 9, 5, 3, 0};
     leftWarmerFrame();
 }
 

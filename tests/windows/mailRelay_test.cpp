@@ -26,6 +26,7 @@
 
 #include "resources/resource.h"
 #include "scriptedDialog.h"
+#include "tests/common/base64Decode.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/mailCodec.h"
@@ -74,26 +75,6 @@ std::string readFile(const std::wstring& path)
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
-}
-
-std::string base64Decode(const std::string& text)
-{
-    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        size_t v = digits.find(c);
-        if (v == std::string::npos)
-            continue;
-        bits = (bits << 6) | static_cast<uint32_t>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
 }
 
 struct Event {

@@ -22,18 +22,6 @@
 
 namespace {
 
-void allOverlaysOn()
-{
-    examType = EXAM_FULL_SPINE;
-    displaySpine = 1;
-    displayHotZoneRegions = 1;
-    displayDifferenceArrows = 1;
-    displayDifferencePercentage = 1;
-    displayTargetHigh = displayTargetLow = displayTargetAvg = 1;
-    displayComparisonTarget = 1;
-    examTime = ExamTime{2026, 1, 1, 5, 9, 5, 3, 0};
-}
-
 void measure(const char* name, const std::function<void()>& prepare)
 {
     const int rounds = 300;
@@ -95,7 +83,7 @@ TEST_F(RedrawBenchmark, DISABLED_LivePreviewFrame)
 
 TEST_F(RedrawBenchmark, DISABLED_StillAfterAColouringChange)
 {
-    allOverlaysOn();
+    showAllAnalysisOverlays();
     displayState = DISPLAY_CAPTURED_STILL;
     measure("still, all overlays, new colours", [] { newFrame = 1; });
 }
@@ -103,7 +91,7 @@ TEST_F(RedrawBenchmark, DISABLED_StillAfterAColouringChange)
 TEST_F(RedrawBenchmark, DISABLED_StillDuringADrag)
 {
     // A drag redraws without converting the frame again.
-    allOverlaysOn();
+    showAllAnalysisOverlays();
     displayState = DISPLAY_CAPTURED_STILL;
     int step = 0;
     measure("still, all overlays, drag (no conversion)", [&step] {

@@ -417,14 +417,7 @@ TEST_F(Redraw, TestBackgroundLeavesTheRangeAndTellsNobody)
 TEST_F(Redraw, ComposedStillOfASyntheticBackIsSavedAsPng)
 {
     fillSyntheticBack();
-    examType = EXAM_FULL_SPINE;
-    displaySpine = 1;
-    displayHotZoneRegions = 1;
-    displayDifferenceArrows = 1;
-    displayDifferencePercentage = 1;
-    displayTargetHigh = displayTargetLow = displayTargetAvg = 1;
-    displayComparisonTarget = 1;
-    examTime = ExamTime{2026, 1, 1, 5, 9, 5, 3, 0};
+    showAllAnalysisOverlays();
     redrawFreshStill();
     // Shoulders at row 40 give T1 there; the picture is that of an imported
     // still too, so the exam guide is on.

@@ -253,6 +253,18 @@ bool savePicturePng(HBITMAP bitmap, const wchar_t* path)
     return saved;
 }
 
+void showAllAnalysisOverlays()
+{
+    examType = EXAM_FULL_SPINE;
+    displaySpine = 1;
+    displayHotZoneRegions = 1;
+    displayDifferenceArrows = 1;
+    displayDifferencePercentage = 1;
+    displayTargetHigh = displayTargetLow = displayTargetAvg = 1;
+    displayComparisonTarget = 1;
+    examTime = ExamTime{2026, 1, 1, 5, 9, 5, 3, 0};
+}
+
 std::wstring colourText(COLORREF colour)
 {
     wchar_t text[32];

@@ -25,6 +25,10 @@ void fillFrame(uint16_t value);
 // A warm body outline (head, shoulders, trunk) on a cool background.
 void fillSyntheticBack();
 
+// A full-spine exam with every analysis overlay and target line shown (not the
+// delta values), timed 09:05:03 on Monday 5 January 2026.
+void showAllAnalysisOverlays();
+
 // Pixels as RGB() values. bmpFilePixel reads bmpFileDib (490 x 650, rows of
 // dibStride(490) bytes, bottom-up); upscalePixel the 480 x 640 colour picture;
 // imageWindowPixel what the image window shows.
