@@ -41,6 +41,14 @@ extern volatile uint32_t examSaved;
 extern volatile uint32_t beepEnabled;
 extern volatile uint8_t saveInProgress;
 
+// An import's request for a frozen frame (importStillPending 1) is taken by
+// exactly one side: by the capture thread when it freezes a frame for it, or by
+// the import itself when it stops waiting. True for the side that took it.
+inline bool takeImportRequest()
+{
+    return __sync_bool_compare_and_swap(&importStillPending, 1u, 0u);
+}
+
 // A point in sensor pixels (0..119, 0..159 when on the frame).
 struct SensorPoint {
     int32_t x;

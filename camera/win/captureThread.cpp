@@ -7,6 +7,10 @@
 // asked. Without a camera the pass waits for the arrival, redraw and stop
 // events for a short while instead of repeating at once; a signal consumed by
 // that wait is handled in the same pass as if it had been tested there.
+//
+// A still that the practitioner captured or imported is never ended here: no
+// removal, arrival or frame changes its frame or its kind until the user
+// interface leaves it (and clears capturePaused).
 #include "camera/win/captureThread.h"
 
 #include <cstring>
@@ -89,9 +93,30 @@ void closeCamera()
     }
 }
 
+// Freezes the frame in appFrameBuffer as the still of the import that asked
+// for it; the import then puts the file's frame in its place.
+void freezeForImport()
+{
+    TsDbg(1, L"frame capture: import still\n");
+    displayState = DISPLAY_IMPORTED_STILL;
+    capturePaused = 1;
+    fFrameReceived = 0;
+    SetEvent(hEvent_StillReady);
+}
+
+// A pass without a camera. A still that the practitioner captured or imported
+// (capturePaused) stays as it is, of its own kind, until it is left; else the
+// blank picture counts as a captured still. An import waiting for a frame gets
+// the one there is.
 void showNoCamera()
 {
-    displayState = DISPLAY_CAPTURED_STILL;
+    if (capturePaused == 0) {
+        if (takeImportRequest()) {
+            freezeForImport();
+            return;
+        }
+        displayState = DISPLAY_CAPTURED_STILL;
+    }
     SetEvent(hEvent_StillReady);
 }
 
@@ -132,12 +157,8 @@ void takeFrame()
         capturePaused = 1;
         fFrameReceived = 0;
         SetEvent(hEvent_StillReady);
-    } else if (importStillPending == 1) {
-        TsDbg(1, L"frame capture: import still\n");
-        displayState = DISPLAY_IMPORTED_STILL;
-        capturePaused = 1;
-        fFrameReceived = 0;
-        SetEvent(hEvent_StillReady);
+    } else if (takeImportRequest()) {
+        freezeForImport();
     }
     newFrame = 1;
     SetEvent(hEvent_UpdateDisplay);
@@ -184,8 +205,12 @@ DWORD WINAPI thread_PTDevice(LPVOID)
                     showNoCamera();
                 } else {
                     cameraOpen = true;
-                    importStillPending = 0;
-                    displayState = DISPLAY_PREVIEW;
+                    // A still on screen stays until the practitioner leaves
+                    // it; only the blank picture gives way to the preview.
+                    if (capturePaused == 0) {
+                        importStillPending = 0;
+                        displayState = DISPLAY_PREVIEW;
+                    }
                 }
             }
         }

@@ -148,10 +148,12 @@ void displayImage()
         findSpineInfo();
     }
     if (newFrame == 1 && upscaleBuffer != nullptr && upscaleDib.bits != nullptr) {
+        // Cleared before the conversion: a frame that the import puts in
+        // meanwhile sets it again and is converted by the redraw it asks for.
+        newFrame = 0;
         TsDbg(0, L"displayImage: upscale - %d, destWidth - %d, destHeight - %d\n", 1, destWidth, destHeight);
         scaleTemperatureImage(appFrameBuffer, upscaleBuffer);
         Y16_to_RGB24(upscaleDib.bits, upscaleBuffer, UPSCALE_WIDTH, UPSCALE_HEIGHT);
-        newFrame = 0;
     }
 
     HDC windowDc = GetDC(hWndImage);

@@ -435,6 +435,29 @@ TEST_F(ExamSave, CancelChangesNothing)
     EXPECT_STREQ(L"", examFilePath);
 }
 
+TEST_F(ExamSave, SaveWithTestBackgroundOnIsRefused)
+{
+    // The picture in bmpFileDib is then not the one of the still: no exam is
+    // written with it, by the button or by Page Down.
+    testBackground = 1;
+    answer.name = L"exam";
+    for (int useSaveDlg : {1, 0}) {
+        SCOPED_TRACE(useSaveDlg);
+        const size_t boxes = recordedMessageBoxes().size();
+        dlgSave(window, useSaveDlg);
+        ASSERT_EQ(boxes + 1, recordedMessageBoxes().size());
+        EXPECT_EQ(L"Save Exam", recordedMessageBoxes().back().caption);
+        EXPECT_NE(std::wstring::npos, recordedMessageBoxes().back().text.find(L"Test Background"));
+    }
+    EXPECT_EQ(0, dialogCalls);
+    EXPECT_TRUE(folderNames(testFolder).empty());
+    EXPECT_EQ(0u, examSaved);
+
+    testBackground = 0;
+    dlgSave(window, 1);
+    EXPECT_EQ(38700, fileSize(path(L"exam.kelvo")));
+}
+
 TEST_F(ExamSave, ImportReadsBackWhatWasSaved)
 {
     paletteIndex = 1;
@@ -713,6 +736,9 @@ TEST_F(ImportHandOver, TimeOutPutsTheStateBack)
     dlgImport(nullptr);
     EXPECT_GE(GetTickCount() - start, 2900u);
     EXPECT_TRUE(debugLineSeen(L"Error waiting for access to the app buffer\n"));
+    ASSERT_EQ(1u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Import from File", recordedMessageBoxes().back().caption);
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recordedMessageBoxes().back().type);
     EXPECT_EQ(DISPLAY_PREVIEW, displayState);
     EXPECT_EQ(0u, importStillPending);
     EXPECT_EQ(77u, importBackup.paletteIndex);
@@ -726,11 +752,14 @@ DWORD WINAPI captureThreadStandIn(LPVOID)
     // Freezes the still as the capture thread does, after a call that waits
     // for the user-interface thread (as its control updates do).
     DWORD start = GetTickCount();
-    while (displayState != DISPLAY_IMPORTED_STILL && GetTickCount() - start < 5000)
+    while (importStillPending != 1 && GetTickCount() - start < 5000)
         Sleep(1);
     SendMessageW(sentTo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sent"));
-    capturePaused = 1;
-    SetEvent(hEvent_StillReady);
+    if (takeImportRequest()) {
+        displayState = DISPLAY_IMPORTED_STILL;
+        capturePaused = 1;
+        SetEvent(hEvent_StillReady);
+    }
     return 0;
 }
 
@@ -787,6 +816,7 @@ TEST_F(ImportHandOver, FrameThatCannotBeReadLeavesTheScreenAsItWas)
             CloseHandle(thread);
         }
         EXPECT_TRUE(debugLineSeen(L"dlgImport: Error reading frame - 0000001E\n")) << c.state;
+        EXPECT_EQ(L"The file could not be read and was not imported.", recordedMessageBoxes().back().text);
         EXPECT_EQ(c.state, displayState);
         EXPECT_EQ(c.paused, capturePaused) << c.state;
         EXPECT_EQ(0u, importStillPending) << c.state;

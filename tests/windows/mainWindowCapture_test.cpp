@@ -240,6 +240,37 @@ TEST_F(CaptureFlow, PageUpDiscardsAStillWithoutAsking)
     EXPECT_EQ(captureRequested, 0u);
 }
 
+TEST_F(CaptureFlow, RemoteKeysWaitForTheFirstRedrawOfTheStill)
+{
+    // The still is frozen but not drawn yet: its capture request stands, and
+    // it has neither spine points nor a picture. The previous exam was saved.
+    saveToFileReminder = 1;
+    captureRequested = 1;
+    captureDelayCountdown = 0;
+    examSaved = 1;
+    captureThreadTakesStill();
+    // A save that began would stop at this name with a box, writing nothing.
+    SetDlgItemTextW(ghWnd, IDC_PATIENT_LAST_NAME, L"Jo<e");
+    for (WPARAM key : {VK_NEXT, VK_PRIOR}) {
+        SCOPED_TRACE(key == VK_NEXT ? "Page Down" : "Page Up");
+        examSaved = key == VK_NEXT ? 0 : 1;
+        SetDlgItemTextW(ghWnd, IDC_STATUS, L"File Saved!");
+        pressKey(key);
+        EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+        EXPECT_EQ(capturePaused, 1u);
+        EXPECT_EQ(captureRequested, 1u);
+        EXPECT_EQ(examSaved, key == VK_NEXT ? 0u : 1u) << "nothing saved, nothing discarded";
+        EXPECT_EQ(controlText(IDC_STATUS), L"") << "the status line is cleared as for every key";
+    }
+    EXPECT_TRUE(recordedMessageBoxes().empty()) << "no save was begun";
+
+    // Once the first redraw has run, Page Up discards it as always.
+    stillOnScreen();
+    pressKey(VK_PRIOR);
+    EXPECT_EQ(displayState, DISPLAY_PREVIEW);
+    EXPECT_EQ(capturePaused, 0u);
+}
+
 TEST_F(CaptureFlow, CtrlOnlyClearsTheStatusLineAndOtherKeysPassUntouched)
 {
     struct Case { WPARAM key; bool cleared; };

@@ -12,6 +12,7 @@
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/initTrivane.h"
+#include "workstation/win/messageBox.h"
 #include "workstation/win/programEntry.h"
 
 static const wchar_t* DEFAULT_TEXTS[][2] = {
@@ -159,6 +160,16 @@ static HANDLE noCaptureThread()
     return nullptr;
 }
 
+// On Windows a quit message waiting in the queue ends a message box's own
+// loop at once, so the error box must come before anything posts one.
+static int quitPendingAtBox = -1;
+static int noteQuitAndAnswer(HWND, const wchar_t*, const wchar_t*, UINT type)
+{
+    MSG msg;
+    quitPendingAtBox = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) ? 1 : 0;
+    return IDOK;
+}
+
 TEST(Startup, AFailedStartEndsWithAMessageAndKeepsTheStoredSettings)
 {
     struct Case {
@@ -191,6 +202,7 @@ TEST(Startup, AFailedStartEndsWithAMessageAndKeepsTheStoredSettings)
         ASSERT_EQ(recordedMessageBoxes().size(), boxes + 1);
         EXPECT_EQ(recordedMessageBoxes().back().type & MB_ICONMASK, (UINT)MB_ICONERROR);
 
+
         // The stored settings are as they were: nothing written over them.
         EXPECT_EQ(countRegistryValues(key), 4);
         const struct {
@@ -206,6 +218,17 @@ TEST(Startup, AFailedStartEndsWithAMessageAndKeepsTheStoredSettings)
 
         // The destroyed window's quit message is not for the next start.
         MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+
+        // Shown again with a hook that looks at the queue as the box would.
+        quitPendingAtBox = -1;
+        appMessageBoxHook = noteQuitAndAnswer;
+        captureThreadStartHook = c.starter;
+        EXPECT_FALSE(startProgram(c.module, &exitCode));
+        captureThreadStartHook = nullptr;
+        recordMessageBoxes(IDOK);
+        EXPECT_EQ(quitPendingAtBox, 0) << "a quit message was waiting when the error box was shown";
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }

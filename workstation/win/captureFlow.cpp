@@ -48,15 +48,20 @@ static void startCountdown(HWND hWnd)
     EnableWindow(GetDlgItem(hWnd, IDC_CAPTURE), FALSE);
 }
 
+bool confirmLeavingUnsavedStill(HWND hWnd)
+{
+    if (examSaved != 0 || saveToFileReminder != 1)
+        return true;
+    // Only an explicit OK discards the unsaved still.
+    return appMessageBox(hWnd, L"Continue without Saving Exam?", L"Save Exam Reminder", MB_OKCANCEL) == IDOK;
+}
+
 static void leaveCapturedStill(HWND hWnd)
 {
     TsDbg(1, L"dlgCapture: displayState == DISPLAY_CAPTURED_STILL\n");
-    if (examSaved == 0 && saveToFileReminder == 1) {
-        // Only an explicit OK discards the unsaved still.
-        if (appMessageBox(hWnd, L"Continue without Saving Exam?", L"Save Exam Reminder", MB_OKCANCEL) != IDOK) {
-            TsDbg(1, L"dlgCapture: IDCANCEL\n");
-            return;
-        }
+    if (!confirmLeavingUnsavedStill(hWnd)) {
+        TsDbg(1, L"dlgCapture: IDCANCEL\n");
+        return;
     }
     ResetEvent(hEvent_StillReady);
     displayState = DISPLAY_PREVIEW;

@@ -11,6 +11,10 @@ extern UINT_PTR captureTimerId;
 
 void dlgCapture(HWND hWnd);
 
+// The save reminder before an unsaved still is given up: true when the still
+// is saved, the reminder is off, or the practitioner answers OK.
+bool confirmLeavingUnsavedStill(HWND hWnd);
+
 // One tick of the countdown: beep, count down, re-enable the capture button
 // once a frame has come in behind the still.
 VOID CALLBACK captureTimerProc(HWND hWnd, UINT message, UINT_PTR id, DWORD time);

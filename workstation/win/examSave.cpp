@@ -25,6 +25,7 @@
 #include "workstation/kelvoFile.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
+#include "workstation/win/captureFlow.h"
 #include "workstation/win/displayOptions.h"
 #include "workstation/win/messageBox.h"
 #include "workstation/win/settingsStore.h"
@@ -56,6 +57,17 @@ const wchar_t* const BMP_NAME_TEXT =
     L"Please choose another name. The exam was not saved.";
 const wchar_t* const IMPORT_CAPTION = L"Import from File";
 const wchar_t* const TOO_SHORT_TEXT = L"The file is too short to hold an exam and was not imported.";
+const wchar_t* const NOT_READ_TEXT = L"The file could not be read and was not imported.";
+const wchar_t* const NO_HAND_OVER_TEXT =
+    L"The live picture could not be stopped in time, so the exam was not imported.\n\nPlease try again.";
+const wchar_t* const TEST_BACKGROUND_TEXT =
+    L"The exam cannot be saved while Test Background is on: the picture saved beside it would not be the "
+    L"exam's.\n\nPlease turn Test Background off in Advanced Settings and save again.";
+
+// True while importBackup holds the live settings that leaving the imported
+// still on screen puts back. An import that froze a captured still instead (a
+// capture request came first) leaves nothing to put back.
+bool backupForImportedStill = false;
 
 struct PatientEdit {
     int controlId;
@@ -167,15 +179,51 @@ bool readFromFile(HANDLE file, void* data, DWORD size, DWORD* got)
                                        : ReadFile(file, data, size, got, nullptr);
 }
 
-// The import's hand-over did not bring a frame that the import may keep: the
-// display state goes back to what it was and, when the capture thread froze a
-// frame for it after all, that frame is let go, so the live preview goes on.
-void giveBackHandOver(uint32_t pending, uint32_t state, bool frozen)
+// Waits, serving the capture thread's calls, until the capture thread has
+// frozen a frame. Every pass without a camera signals hEvent_StillReady, so
+// the signal alone proves nothing: capturePaused does.
+bool waitForFrozenFrame(DWORD ms)
 {
-    importStillPending = pending;
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        if (waitServingMessages(hEvent_StillReady, left) != WAIT_OBJECT_0)
+            return false;
+        if (capturePaused == 1)
+            return true;
+        if (left == 0)
+            return false;
+    }
+}
+
+// Has the capture thread freeze a frame, so that appFrameBuffer is the
+// import's to replace; the thread also makes it the imported still (or a
+// captured still, when a capture request came first). False when none was
+// frozen in time: then nothing has changed.
+bool handOverFrame()
+{
+    ResetEvent(hEvent_StillReady);
+    importStillPending = 1;
+    TsDbg(1, L"import: set capture still\n");
+    if (waitForFrozenFrame(IMPORT_WAIT_MS)) {
+        // A captured still that came first leaves the request standing.
+        takeImportRequest();
+        return true;
+    }
+    if (takeImportRequest())
+        return false;
+    // The capture thread took the request in the very last moment: its still
+    // is on its way.
+    return waitForFrozenFrame(IMPORT_WAIT_MS);
+}
+
+// The frame frozen for the import is let go again: the display goes back to
+// what it was and the live preview goes on.
+void giveBackHandOver(uint32_t state)
+{
     displayState = state;
-    if (frozen)
-        capturePaused = 0;
+    capturePaused = 0;
 }
 
 // A new file beside `path`, to be put in its place by commitFile. The
@@ -326,9 +374,9 @@ int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
     return kelvoApply(got > 0 ? trailer : nullptr, got);
 }
 
-void takeImportBackup()
+// The live values that an import sets aside, copied into `b`.
+static void copyLiveSettings(ImportBackup& b)
 {
-    ImportBackup& b = importBackup;
     b.paletteIndex = paletteIndex;
     b.paletteAutoRange = paletteAutoRange;
     copyText(b.paletteBaseStr, 16, paletteBaseStr);
@@ -365,9 +413,9 @@ void takeImportBackup()
     copyText(b.patientRegion, 32, patientRegion);
 }
 
-void restoreImportBackup()
+// The live values set from `b`.
+static void setLiveSettings(const ImportBackup& b)
 {
-    const ImportBackup& b = importBackup;
     paletteIndex = b.paletteIndex;
     paletteAutoRange = b.paletteAutoRange;
     copyText(paletteBaseStr, PALETTE_TEXT_CHARS, b.paletteBaseStr);
@@ -404,10 +452,61 @@ void restoreImportBackup()
     copyText(patientRegion, PATIENT_REGION_CHARS, b.patientRegion);
 }
 
+void takeImportBackup()
+{
+    copyLiveSettings(importBackup);
+}
+
+void restoreImportBackup()
+{
+    setLiveSettings(importBackup);
+    backupForImportedStill = false;
+}
+
+void saveLiveSettings(HWND mainWindow)
+{
+    if (displayState != DISPLAY_IMPORTED_STILL || !backupForImportedStill) {
+        saveSettings(mainWindow);
+        return;
+    }
+    // The exam file's settings are on show: the practitioner's own are those
+    // set aside, which leaving the still would put back. They are put in
+    // place for the write and taken out again, values derived from the
+    // palette texts included.
+    ImportBackup shown;
+    copyLiveSettings(shown);
+    const double baseC = paletteBaseC;
+    const double maxC = paletteMaxC;
+    const double stepC = paletteStepC;
+    const double bodyMinimumC = bodyTemperatureMinimumC;
+    const uint16_t bodyMinimumRaw = bodyTemperatureMinimumRaw;
+    setLiveSettings(importBackup);
+    computeDerivedSettings();
+    saveSettings(mainWindow);
+    setLiveSettings(shown);
+    paletteBaseC = baseC;
+    paletteMaxC = maxC;
+    paletteStepC = stepC;
+    bodyTemperatureMinimumC = bodyMinimumC;
+    bodyTemperatureMinimumRaw = bodyMinimumRaw;
+    // A redraw in between would have drawn the still with the other values.
+    if (hEvent_UpdateDisplay != nullptr) {
+        newFrame = 1;
+        SetEvent(hEvent_UpdateDisplay);
+    }
+}
+
 void dlgSave(HWND hDlg, int useSaveDlg)
 {
     TsDbg(1, L"dlgSave: hDlg - 0x%08X, ghWnd - 0x%08X useSaveDlg=%d\n", handleBits(hDlg), handleBits(ghWnd),
           useSaveDlg);
+    // With Test Background on, a redraw makes no picture of the still, so the
+    // picture beside the exam would be an older one.
+    if (testBackground != 0) {
+        TsDbg(1, L"dlgSave: Test Background is on\n");
+        refuse(hDlg, TEST_BACKGROUND_TEXT, SAVE_CAPTION);
+        return;
+    }
     wchar_t folder[MAX_PATH];
     initialFolder(hDlg, folder);
 
@@ -504,6 +603,12 @@ void dlgSave(HWND hDlg, int useSaveDlg)
 void dlgImport(HWND hDlg)
 {
     SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+    // An unsaved captured still is given up only with the practitioner's OK,
+    // as when leaving it.
+    if (displayState == DISPLAY_CAPTURED_STILL && capturePaused == 1 && !confirmLeavingUnsavedStill(hDlg)) {
+        TsDbg(1, L"dlgImport: IDCANCEL\n");
+        return;
+    }
     wchar_t folder[MAX_PATH];
     initialFolder(hDlg, folder);
 
@@ -535,27 +640,20 @@ void dlgImport(HWND hDlg)
         return;
     }
 
-    // From the live preview the capture thread must first freeze a frame, so
-    // that appFrameBuffer is ours to replace.
-    bool handedOver = false;
-    const uint32_t previousPending = importStillPending;
+    // From the live preview (or the blank picture without a camera) the
+    // capture thread must first freeze a frame. Over an imported still the
+    // backup it has stays: leaving it puts back the settings from before the
+    // first import, not those of the exam on screen.
     const uint32_t previousState = displayState;
-    if (capturePaused == 0) {
-        importStillPending = 1;
-        displayState = DISPLAY_IMPORTED_STILL;
-        TsDbg(1, L"import: set capture still\n");
-        handedOver = true;
-        if (waitServingMessages(hEvent_StillReady, IMPORT_WAIT_MS) != WAIT_OBJECT_0) {
+    const bool handedOver = capturePaused == 0;
+    const bool keepBackup = !handedOver && displayState == DISPLAY_IMPORTED_STILL && backupForImportedStill;
+    if (handedOver) {
+        backupForImportedStill = false;
+        if (!handOverFrame()) {
             TsDbg(1, L"Error waiting for access to the app buffer\n");
-            importStillPending = previousPending;
-            // Unless the still came in the very last moment, nothing was taken
-            // over: leave the state as it was, so that leaving it later does not
-            // put an old backup over the live settings.
-            if (WaitForSingleObject(hEvent_StillReady, 0) != WAIT_OBJECT_0) {
-                giveBackHandOver(previousPending, previousState, false);
-                CloseHandle(file);
-                return;
-            }
+            CloseHandle(file);
+            refuse(hDlg, NO_HAND_OVER_TEXT, IMPORT_CAPTION);
+            return;
         }
     }
 
@@ -566,13 +664,17 @@ void dlgImport(HWND hDlg)
     if (!readFromFile(file, frame, FRAME_BYTES, &got) || got != FRAME_BYTES) {
         TsDbg(1, L"dlgImport: Error reading frame - %08X\n", static_cast<unsigned>(GetLastError()));
         if (handedOver)
-            giveBackHandOver(previousPending, previousState, true);
+            giveBackHandOver(previousState);
         CloseHandle(file);
+        refuse(hDlg, NOT_READ_TEXT, IMPORT_CAPTION);
         return;
     }
 
     readPatientEdits(hDlg);
-    takeImportBackup();
+    if (!keepBackup) {
+        takeImportBackup();
+        backupForImportedStill = true;
+    }
     std::memcpy(appFrameBuffer, frame, FRAME_BYTES);
 
     // Any size but that of a bare frame is an exam file with a trailer.

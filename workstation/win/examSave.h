@@ -55,6 +55,11 @@ void takeImportBackup();
 // applySettingsToDialog so that the controls and derived values follow.
 void restoreImportBackup();
 
+// Writes the settings to the registry as the practitioner keeps them: while an
+// imported still is on screen, the live values that the import set aside
+// rather than the exam file's.
+void saveLiveSettings(HWND mainWindow);
+
 // The save and open dialogs, behind a seam for tests: null (the default) shows
 // the platform's dialogs; a test installs a function that fills the file name
 // and the filter index and answers TRUE, or answers FALSE for a cancel.

@@ -21,6 +21,7 @@
 #include "workstation/debugPrint.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
+#include "workstation/win/examSave.h"
 #include "workstation/win/settingsStore.h"
 #include "workstation/win/uiWait.h"
 
@@ -271,7 +272,7 @@ void uninitTrivane()
     // not at the stored place: writing the settings then would replace the
     // stored ones with that position.
     if (startupComplete)
-        saveSettings(ghWnd);
+        saveLiveSettings(ghWnd);
     else
         TsDbg(1, L"uninitTrivane: start-up failed, settings not saved\n");
     startupComplete = false;

@@ -295,7 +295,7 @@ INT_PTR CALLBACK dlgMain(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         // Windows ends the session without destroying the window, so the save
         // at shut-down never runs: keep the settings now, as at exit.
         if (wParam != FALSE)
-            saveSettings(hWnd);
+            saveLiveSettings(hWnd);
         return FALSE;
 
     case WM_ACTIVATE:

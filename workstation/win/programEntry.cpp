@@ -80,11 +80,13 @@ bool startProgram(HINSTANCE instance, int* exitCode)
         // Without its window (or the objects the picture needs) the program
         // cannot run: say so instead of waiting for messages that never come.
         TsDbg(1, L"CreateDialogParam: main window not created - %08X\n", (unsigned)GetLastError());
+        // The box comes first: destroying the window posts the quit message,
+        // which would end the box's own message loop at once.
+        appMessageBox(nullptr, L"The program could not start: its main window could not be created.",
+                      L"Velmora Kelvo Software", MB_OK | MB_ICONERROR);
         if (ghWnd != nullptr)
             DestroyWindow(ghWnd);
         ghWnd = nullptr;
-        appMessageBox(nullptr, L"The program could not start: its main window could not be created.",
-                      L"Velmora Kelvo Software", MB_OK | MB_ICONERROR);
         *exitCode = 1;
         return false;
     }
@@ -123,6 +125,14 @@ void onKeyboardMsg(const MSG& msg)
     if (key != VK_CONTROL && key != VK_PRIOR && key != VK_NEXT)
         return;
     SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+
+    // A still that its first redraw has not finished yet has neither spine
+    // points nor a picture of its own, and its capture request still stands:
+    // a bouncing remote key must neither save it nor discard it then.
+    if ((key == VK_NEXT || key == VK_PRIOR) && displayState == DISPLAY_CAPTURED_STILL && captureRequested != 0) {
+        TsDbg(1, L"onKeyboardMsg: still not drawn yet\n");
+        return;
+    }
 
     if (key == VK_NEXT) {
         if (displayState == DISPLAY_CAPTURED_STILL && examSaved == 0) {

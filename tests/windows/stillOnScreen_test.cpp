@@ -1,0 +1,505 @@
+// A still that the practitioner captured or imported stays on screen, unchanged
+// and savable, until the practitioner leaves it: the whole program (the real
+// main window, the real capture thread) with a fake camera that delivers
+// frames as fast as it can. Imports from the live preview, a camera plugged
+// in or out during an imported still, a second import, the save reminder
+// before an import, the remote keys right after a capture, and the settings
+// stored while an imported still is shown.
+#include "cameraFakes.h"
+
+#include "camera/win/captureThread.h"
+#include "imaging/colourMap.h"
+#include "imaging/palette.h"
+#include "imaging/upscale.h"
+#include "resources/resource.h"
+#include "testSupport.h"
+#include "workstation/appState.h"
+#include "workstation/kelvoFile.h"
+#include "workstation/settings.h"
+#include "workstation/win/appHandles.h"
+#include "workstation/win/examSave.h"
+#include "workstation/win/programEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <dbt.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Live frames are uniform, 30000 + their number; the frame of an exam file is
+// a gradient below 30000, so a glance at appFrameBuffer tells which it is.
+void numberedSample(uint32_t frameNumber, uint16_t* sample)
+{
+    std::fill(sample, sample + 160 * 120, static_cast<uint16_t>(30000 + frameNumber % 20000));
+}
+
+uint16_t fileFrameValue(int i)
+{
+    return static_cast<uint16_t>(29000 + (i * 7) % 900);
+}
+
+bool fileFrameShown()
+{
+    for (int i = 0; i < FRAME_PIXELS; i++) {
+        if (appFrameBuffer[i] != fileFrameValue(i))
+            return false;
+    }
+    return true;
+}
+
+bool liveFrameShown()
+{
+    return appFrameBuffer[0] >= 30000 && appFrameBuffer[FRAME_PIXELS - 1] == appFrameBuffer[0];
+}
+
+// The live settings of every test differ from those of its exam files in the
+// palette and the patient.
+const uint32_t LIVE_PALETTE = PALETTE_IRON_BLACK;
+const wchar_t* const LIVE_PATIENT = L"live";
+
+std::wstring testFolder;
+std::wstring answerName;
+int dialogCalls = 0;
+
+BOOL answerDialog(OPENFILENAMEW* ofn, bool)
+{
+    ++dialogCalls;
+    std::wstring path = testFolder + answerName;
+    wcsncpy(ofn->lpstrFile, path.c_str(), ofn->nMaxFile - 1);
+    ofn->lpstrFile[ofn->nMaxFile - 1] = 0;
+    ofn->nFilterIndex = 1;
+    return TRUE;
+}
+
+std::vector<uint8_t> readFileBytes(const std::wstring& path)
+{
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty())
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::vector<std::wstring> filesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+void emptyFolder(const std::wstring& folder)
+{
+    for (const std::wstring& name : filesIn(folder))
+        DeleteFileW((folder + name).c_str());
+}
+
+// An exam file with the gradient frame, saved with `palette` and the patient
+// `lastName`; the program's settings are the defaults again afterwards.
+void writeExamFile(const wchar_t* name, uint32_t palette, const wchar_t* lastName)
+{
+    AppLoadDefaults();
+    paletteIndex = palette;
+    wcscpy(patientLastName, lastName);
+    wcscpy(patientFirstName, L"first");
+    wcscpy(patientId, L"17");
+    wcscpy(patientRegion, L"back");
+    std::vector<uint8_t> bytes(FRAME_BYTES + KELVO_TRAILER_BYTES);
+    for (int i = 0; i < FRAME_PIXELS; i++) {
+        const uint16_t v = fileFrameValue(i);
+        std::memcpy(&bytes[2 * i], &v, 2);
+    }
+    ASSERT_EQ(kelvoWrite(&bytes[FRAME_BYTES], KELVO_TRAILER_BYTES), 0);
+    AppLoadDefaults();
+    patientLastName[0] = patientFirstName[0] = patientId[0] = patientRegion[0] = 0;
+
+    HANDLE file = CreateFileW((testFolder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// A button of the main window as a click sends it.
+void command(int id)
+{
+    SendMessageW(ghWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(ghWnd, id)));
+}
+
+std::wstring controlText(int id)
+{
+    wchar_t text[100] = {};
+    GetDlgItemTextW(ghWnd, id, text, 100);
+    return text;
+}
+
+bool controlEnabled(int id)
+{
+    return IsWindowEnabled(GetDlgItem(ghWnd, id)) != FALSE;
+}
+
+void pressKey(WPARAM key)
+{
+    MSG msg = {};
+    msg.hwnd = ghWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    onKeyboardMsg(msg);
+}
+
+class StillOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform.install();
+        platform.camera.frameIntervalMs = 2;
+        platform.camera.fillSample = numberedSample;
+        useTestSettingsKey();
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        wchar_t folder[MAX_PATH];
+        swprintf(folder, MAX_PATH, L"%lsstillOnScreen-%lu-%lu\\", temp, (unsigned long)GetCurrentProcessId(),
+                 (unsigned long)GetTickCount());
+        CreateDirectoryW(folder, nullptr);
+        testFolder = folder;
+        exams = testFolder + L"exams\\";
+        CreateDirectoryW(exams.c_str(), nullptr);
+        writeExamFile(L"a.kelvo", PALETTE_GLOBOW, L"filea");
+        writeExamFile(L"b.kelvo", PALETTE_RAINBOW, L"fileb");
+        examFileDialogHook = answerDialog;
+        dialogCalls = 0;
+        recordMessageBoxes(IDOK);
+    }
+    void TearDown() override
+    {
+        if (ghWnd != nullptr) {
+            EXPECT_EQ(closeMainWindow(), 0);
+        }
+        examFileDialogHook = nullptr;
+        platform.uninstall();
+        emptyFolder(exams);
+        RemoveDirectoryW(exams.c_str());
+        emptyFolder(testFolder);
+        RemoveDirectoryW(testFolder.c_str());
+    }
+
+    // Starts the program, with the camera plugged in or not, and types the
+    // live patient into the edits.
+    void start(bool plugged)
+    {
+        platform.plugged = plugged;
+        ASSERT_NE(startMainWindow(), nullptr);
+        wcsncpy(lastSavePath, exams.c_str(), SAVE_PATH_CHARS - 1);
+        SetDlgItemTextW(ghWnd, IDC_PATIENT_LAST_NAME, LIVE_PATIENT);
+        SetDlgItemTextW(ghWnd, IDC_PATIENT_FIRST_NAME, L"first");
+        SetDlgItemTextW(ghWnd, IDC_PATIENT_ID, L"17");
+        SetDlgItemTextW(ghWnd, IDC_PATIENT_REGION, L"back");
+        if (plugged)
+            ASSERT_TRUE(framesFlow());
+        else
+            pumpMessagesFor(300);  // several passes without a camera
+    }
+    void plugIn()
+    {
+        platform.plugged = true;
+        notifyCameraDevice(DBT_DEVICEARRIVAL);
+        ASSERT_TRUE(pumpMessagesUntil([] { return pt != nullptr; }, 5000));
+    }
+    void unplug()
+    {
+        platform.plugged = false;
+        notifyCameraDevice(DBT_DEVICEREMOVECOMPLETE);
+        ASSERT_TRUE(pumpMessagesUntil([] { return pt == nullptr; }, 5000));
+        pumpMessagesFor(300);
+    }
+    // Waits, serving the window, until live frames are copied again.
+    bool framesFlow()
+    {
+        return pumpMessagesUntil([] { return displayState == DISPLAY_PREVIEW && liveFrameShown(); }, 5000) &&
+               pumpMessagesUntil([seen = appFrameBuffer[0]] { return liveFrameShown() && appFrameBuffer[0] != seen; },
+                                 5000);
+    }
+    // Waits until frames arrive behind a still (the camera really delivers).
+    bool framesArriveBehindTheStill()
+    {
+        fFrameReceived = 0;
+        return pumpMessagesUntil([] { return fFrameReceived == 1; }, 5000);
+    }
+    void import(const wchar_t* name)
+    {
+        answerName = name;
+        command(IDC_IMPORT_FROM_FILE);
+    }
+    // The colour picture of the last conversion is that of the file's frame.
+    static bool colourPictureIsTheFiles()
+    {
+        std::vector<uint16_t> frame(FRAME_PIXELS);
+        for (int i = 0; i < FRAME_PIXELS; i++)
+            frame[i] = fileFrameValue(i);
+        std::vector<uint16_t> upscaled(UPSCALE_WIDTH * UPSCALE_HEIGHT);
+        std::vector<uint8_t> rgb(UPSCALE_WIDTH * UPSCALE_HEIGHT * 3);
+        scaleTemperatureImage(frame.data(), upscaled.data());
+        Y16_to_RGB24(rgb.data(), upscaled.data(), UPSCALE_WIDTH, UPSCALE_HEIGHT);
+        return std::memcmp(rgb.data(), upscaleDib.bits, rgb.size()) == 0;
+    }
+    void expectLiveSettingsBack()
+    {
+        EXPECT_EQ(paletteIndex, LIVE_PALETTE);
+        EXPECT_EQ(controlText(IDC_PATIENT_LAST_NAME), LIVE_PATIENT);
+        EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
+        EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE));
+    }
+    // The imported exam a.kelvo is on screen as an imported still.
+    void expectImportedStillOfA()
+    {
+        EXPECT_EQ(displayState, DISPLAY_IMPORTED_STILL);
+        EXPECT_EQ(capturePaused, 1u);
+        EXPECT_TRUE(fileFrameShown());
+        EXPECT_EQ(paletteIndex, (uint32_t)PALETTE_GLOBOW);
+        EXPECT_EQ(controlText(IDC_PATIENT_LAST_NAME), L"filea");
+        EXPECT_EQ(controlText(IDC_CAPTURE), L"Start New Exam");
+        EXPECT_TRUE(controlEnabled(IDC_SAVE_TO_FILE));
+    }
+
+    fake::Platform platform;
+    std::wstring exams;
+};
+
+TEST_F(StillOnScreen, ImportFromThePreviewAlwaysShowsTheFilesFrame)
+{
+    // The passes before the camera came signalled the still-ready event many
+    // times; none of that may count as the hand-over of an import.
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(plugIn());
+    ASSERT_TRUE(framesFlow());
+    for (int round = 0; round < 15; round++) {
+        SCOPED_TRACE(round);
+        import(L"a.kelvo");
+        ASSERT_TRUE(recordedMessageBoxes().empty()) << std::string(recordedMessageBoxes()[0].text.begin(),
+                                                                   recordedMessageBoxes()[0].text.end());
+        ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+        // Frames keep arriving; none of them reaches the still.
+        ASSERT_TRUE(framesArriveBehindTheStill());
+        pumpMessagesUntil([] { return newFrame == 0; }, 2000);
+        pumpMessagesFor(20);
+        EXPECT_TRUE(fileFrameShown());
+        EXPECT_TRUE(colourPictureIsTheFiles());
+
+        command(IDC_CAPTURE);
+        ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+        ASSERT_TRUE(framesFlow());
+    }
+}
+
+TEST_F(StillOnScreen, CameraArrivingDuringAnImportedStillLeavesItToBeSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    import(L"a.kelvo");
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+
+    ASSERT_NO_FATAL_FAILURE(plugIn());
+    ASSERT_TRUE(framesArriveBehindTheStill());
+    pumpMessagesFor(50);
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+
+    // The save writes the exam's own frame, under its own name.
+    answerName = L"exams\\saved.kelvo";
+    command(IDC_SAVE_TO_FILE);
+    std::vector<uint8_t> saved = readFileBytes(exams + L"saved.kelvo");
+    ASSERT_GE(saved.size(), (size_t)FRAME_BYTES);
+    for (int i = 0; i < FRAME_PIXELS; i++) {
+        uint16_t v;
+        std::memcpy(&v, &saved[2 * i], 2);
+        ASSERT_EQ(v, fileFrameValue(i)) << "pixel " << i;
+    }
+    EXPECT_EQ(readFileBytes(testFolder + L"a.kelvo").size(), (size_t)FRAME_BYTES + KELVO_TRAILER_BYTES);
+
+    // Leaving it starts the live preview, with the live settings and nothing
+    // to save.
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+    EXPECT_TRUE(framesFlow());
+}
+
+TEST_F(StillOnScreen, UnplugDuringAnImportedStillKeepsItAnImportedStill)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    import(L"a.kelvo");
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+
+    ASSERT_NO_FATAL_FAILURE(unplug());
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+
+    // Leaving it puts the live settings back, as for any imported still.
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+    ASSERT_NO_FATAL_FAILURE(plugIn());
+    EXPECT_TRUE(framesFlow());
+}
+
+TEST_F(StillOnScreen, SecondImportKeepsTheLiveSettingsOfTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    import(L"a.kelvo");
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+    import(L"b.kelvo");
+    EXPECT_EQ(displayState, DISPLAY_IMPORTED_STILL);
+    EXPECT_EQ(paletteIndex, (uint32_t)PALETTE_RAINBOW);
+    EXPECT_EQ(controlText(IDC_PATIENT_LAST_NAME), L"fileb");
+
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+    EXPECT_TRUE(framesFlow());
+}
+
+TEST_F(StillOnScreen, SettingsStoredDuringAnImportedStillAreTheLiveOnes)
+{
+    // When Windows ends the session and when the window closes.
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    import(L"a.kelvo");
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+    const wchar_t* key = settingsKeyPath;
+
+    SendMessageW(ghWnd, WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(ghWnd, WM_ENDSESSION, TRUE, 0);
+    DWORD stored = 0xDEADBEEF;
+    ASSERT_TRUE(readRegistryDword(key, L"Y16 Palette", &stored));
+    EXPECT_EQ(stored, LIVE_PALETTE);
+    // The exam stays on screen with its own settings.
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+    pumpMessagesUntil([] { return newFrame == 0; }, 2000);
+    pumpMessagesFor(20);
+    EXPECT_TRUE(colourPictureIsTheFiles());
+
+    writeRegistryDword(key, L"Y16 Palette", 0xDEADBEEF);
+    EXPECT_EQ(closeMainWindow(), 0);
+    ASSERT_TRUE(readRegistryDword(key, L"Y16 Palette", &stored));
+    EXPECT_EQ(stored, LIVE_PALETTE);
+}
+
+TEST_F(StillOnScreen, ImportOverAnUnsavedCapturedStillAsksFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"0");
+    struct Case {
+        const char* what;
+        uint32_t saved;
+        uint32_t reminder;
+        int answer;
+        bool asked;
+        bool imported;
+    } cases[] = {
+        {"unsaved, Cancel", 0, 1, IDCANCEL, true, false},
+        {"unsaved, OK", 0, 1, IDOK, true, true},
+        {"saved", 1, 1, IDCANCEL, false, true},
+        {"reminder off", 0, 0, IDCANCEL, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        command(IDC_CAPTURE);
+        // The still is drawn, and the button is back once a frame came in behind it.
+        ASSERT_TRUE(pumpMessagesUntil(
+            [] { return controlText(IDC_CAPTURE) == L"Start New Exam" && controlEnabled(IDC_CAPTURE); }, 5000));
+        const uint16_t still = appFrameBuffer[0];
+        examSaved = c.saved;
+        saveToFileReminder = c.reminder;
+        recordMessageBoxes(c.answer);
+        const size_t boxes = recordedMessageBoxes().size();
+        dialogCalls = 0;
+
+        import(L"a.kelvo");
+        ASSERT_EQ(recordedMessageBoxes().size(), boxes + (c.asked ? 1 : 0));
+        if (c.asked) {
+            const RecordedBox& box = recordedMessageBoxes().back();
+            EXPECT_EQ(box.text, L"Continue without Saving Exam?");
+            EXPECT_EQ(box.caption, L"Save Exam Reminder");
+            EXPECT_EQ(box.type, (UINT)MB_OKCANCEL);
+        }
+        EXPECT_EQ(dialogCalls, c.imported ? 1 : 0);
+        EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+        EXPECT_EQ(fileFrameShown(), c.imported);
+        if (!c.imported)
+            EXPECT_EQ(appFrameBuffer[0], still);
+
+        // Back to the preview for the next case.
+        examSaved = 1;
+        command(IDC_CAPTURE);
+        ASSERT_TRUE(framesFlow());
+    }
+}
+
+TEST_F(StillOnScreen, RemoteKeysRightAfterACaptureNeverSaveOrTakeAHalfMadeExam)
+{
+    // Two presses of the remote 1 to 40 ms apart, as a bouncing key gives
+    // them: Page Down twice (capture, then save), or Page Down then Page Up
+    // (capture, then discard).
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"0");
+    std::mt19937 random(12345);
+    for (int round = 0; round < 24; round++) {
+        const bool discard = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << (discard ? ", Page Up" : ", Page Down"));
+        emptyFolder(exams);
+        const size_t linesBefore = capturedDebugLines().size();
+        pressKey(VK_NEXT);
+        const DWORD gap = 1 + random() % 40;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < gap)
+            Sleep(1);
+        pressKey(discard ? VK_PRIOR : VK_NEXT);
+        pumpMessagesFor(300);
+
+        EXPECT_EQ(captureRequested, 0u) << "a capture request outlived its still";
+        if (discard) {
+            const std::vector<std::wstring> lines = capturedDebugLines();
+            const bool stillDiscarded =
+                std::find(lines.begin() + linesBefore, lines.end(),
+                          L"dlgCapture: displayState == DISPLAY_CAPTURED_STILL\n") != lines.end();
+            if (stillDiscarded) {
+                EXPECT_EQ(displayState, DISPLAY_PREVIEW) << "a still nobody asked for followed the discarded one";
+            }
+        } else {
+            const bool filesSaved = !filesIn(exams).empty();
+            EXPECT_EQ(examSaved, filesSaved ? 1u : 0u) << "the exam on screen and the files disagree";
+            if (filesSaved) {
+                std::vector<std::wstring> names = filesIn(exams);
+                for (const std::wstring& name : names) {
+                    if (name.size() < 6 || name.compare(name.size() - 6, 6, L".kelvo") != 0)
+                        continue;
+                    std::vector<uint8_t> saved = readFileBytes(exams + name);
+                    ASSERT_GE(saved.size(), (size_t)FRAME_BYTES);
+                    EXPECT_EQ(std::memcmp(saved.data(), appFrameBuffer, FRAME_BYTES), 0)
+                        << "the saved frame is not the still's";
+                }
+            }
+        }
+
+        // Back to the live preview for the next round.
+        if (displayState == DISPLAY_CAPTURED_STILL) {
+            examSaved = 1;
+            pressKey(VK_NEXT);
+        }
+        ASSERT_TRUE(framesFlow());
+    }
+}
+
+}  // namespace
