@@ -38,8 +38,8 @@ void ExtensionUnitNode::assign(uint32_t newNodeId, IKsControl* newControl)
 
 PTDevice::PTDevice()
     : queueEnable(0), isY16(0), pVideoSource(nullptr), pVideoReader(nullptr), mediaTypes{}, mediaTypeCount(0),
-      selectedStreamIdx(-1), isStreaming(0), refCount(1), streamedStreamIdx(0), comStarted(false),
-      mfStarted(false), vidPidStr{}
+      selectedStreamIdx(-1), isStreaming(0), refCount(1), streamedStreamIdx(0), sampleLockOwner(0),
+      rearmDue(false), comStarted(false), mfStarted(false), platformReleased(false), vidPidStr{}
 {
     for (int slot = 0; slot < EXTENSION_UNIT_COUNT; slot++)
         std::memcpy(&extensionUnitGuids[slot], extensionUnitIdText[slot], EXTENSION_UNIT_ID_BYTES);
@@ -48,16 +48,44 @@ PTDevice::PTDevice()
 
 PTDevice::~PTDevice()
 {
+    // After Close nothing is left to release, and the last reference may go
+    // on any thread.
+    releasePlatform();
+}
+
+void PTDevice::Close()
+{
+    releasePlatform();
+    Release();
+}
+
+// Runs once, on the capture thread: from Close, or from the destructor of an
+// object deleted without it.
+void PTDevice::releasePlatform()
+{
+    if (platformReleased)
+        return;
+    platformReleased = true;
     TsDbg(1, L"PTDevice::~PTDevice()\n");
     if (pVideoSource != nullptr) {
         pVideoSource->Release();
         pVideoSource = nullptr;
     }
-    // Releasing the reader also drops its reference on this object.
-    if (pVideoReader != nullptr) {
-        pVideoReader->Release();
+    // A callback touches the reader only to re-arm, and re-arms only while
+    // it sees queueEnable set under sampleLock; a late callback therefore
+    // never reaches the reader released here.
+    IMFSourceReader* reader = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sampleLock);
+        queueEnable = 0;
+        reader = pVideoReader;
         pVideoReader = nullptr;
     }
+    // Releasing the reader also drops its reference on this object. It is
+    // released outside the lock: its last release may wait for a callback of
+    // its own, which may be waiting for the lock.
+    if (reader != nullptr)
+        reader->Release();
     // The unit controls are COM objects of this thread's apartment, so they
     // go while COM is still up here; the slots are left empty.
     for (ExtensionUnitNode& node : nodes)
@@ -90,8 +118,11 @@ STDMETHODIMP_(ULONG) PTDevice::Release()
     return static_cast<ULONG>(count);
 }
 
+// OnFlush takes no lock: a reader may call it from inside Flush, while
+// StreamStop holds sampleLock on the same thread.
 STDMETHODIMP PTDevice::OnFlush(DWORD streamIndex)
 {
+    CallbackHold hold(this);
     TsDbg(1, L"OnFlush\n");
     flushDone.notify_one();
     return S_OK;
@@ -99,6 +130,7 @@ STDMETHODIMP PTDevice::OnFlush(DWORD streamIndex)
 
 STDMETHODIMP PTDevice::OnEvent(DWORD streamIndex, IMFMediaEvent* event)
 {
+    CallbackHold hold(this);
     return S_OK;
 }
 

@@ -5,8 +5,9 @@
 // formats, sends GET and SET requests to the units' controls, and runs the
 // temperature stream (StreamStart, StreamStop, OnReadSample). The capture
 // thread owns the object: it creates one per arrival, uses it only on its own
-// thread and deletes it directly; the framework's threads come in only through
-// the callback methods.
+// thread and ends it with Close; the framework's threads come in only through
+// the callback methods, each holding a reference of its own for its run, so
+// a callback still running after Close finds the object's memory in place.
 #pragma once
 
 #include "camera/cameraIdentity.h"
@@ -56,8 +57,15 @@ public:
     STDMETHODIMP OnFlush(DWORD streamIndex) override;
     STDMETHODIMP OnEvent(DWORD streamIndex, IMFMediaEvent* event) override;
 
-    // 0 success, 1 failure. After a failure the owner deletes the object.
+    // 0 success, 1 failure. After a failure the owner closes the object.
     uint32_t Init(uint16_t vendorId, uint16_t productId);
+    // The owner's end of the object, on the capture thread: releases the
+    // source, the reader and the unit controls and shuts Media Foundation and
+    // COM down on this thread, as the destructor of an object that was never
+    // closed does, then drops the owner's reference. The memory goes with the
+    // last reference, which a callback still running may hold; the object
+    // must not be used by the owner afterwards.
+    void Close();
     // 0 success, 1 failure; the buffer is zero-filled first.
     uint32_t CtrlGet(uint32_t selector, void* data, uint32_t length);
     void CtrlSet(uint32_t selector, const void* data, uint32_t length);
@@ -87,16 +95,40 @@ public:
     // StreamStop while a callback may still be running, so the callback must
     // not look the stream up through it.
     std::atomic<DWORD> streamedStreamIdx;
+    // The thread that holds sampleLock while it calls into the reader (the
+    // re-arming ReadSample, StreamStop's Flush), 0 at other times. A reader
+    // may answer inside such a call, on that thread: OnReadSample then finds
+    // the lock already held by its own caller and must not take it again.
+    std::atomic<DWORD> sampleLockOwner;
+    // Set by an OnReadSample answered inside the re-arming ReadSample of the
+    // call below it on the same thread: that call issues the next read once
+    // its ReadSample has returned. Only touched under sampleLock.
+    bool rearmDue;
     // Which start-ups Init achieved, so that the destructor undoes exactly
     // those and no more.
     bool comStarted;
     bool mfStarted;
+    // Set once Close (or the destructor) has released what Init obtained.
+    bool platformReleased;
     wchar_t vidPidStr[VID_PID_CHARS];
 
 private:
+    void releasePlatform();
     uint32_t openDevice(IMFActivate** devices, UINT32 count);
     uint32_t findExtensionUnits();
     uint32_t listMediaTypes();
+};
+
+// A reference that a callback holds on the camera object for its whole run.
+class CallbackHold {
+public:
+    explicit CallbackHold(PTDevice* device) : device(device) { device->AddRef(); }
+    ~CallbackHold() { device->Release(); }
+    CallbackHold(const CallbackHold&) = delete;
+    CallbackHold& operator=(const CallbackHold&) = delete;
+
+private:
+    PTDevice* device;
 };
 
 // The frame hand-over record that OnReadSample writes through; set by trv_Init.

@@ -132,7 +132,11 @@ void PTDevice::StreamStop()
     {
         std::unique_lock<std::mutex> lock(sampleLock);
         if (pVideoReader != nullptr) {
+            // A reader that completes a dropped read inside Flush calls
+            // OnReadSample on this thread, under this lock.
+            sampleLockOwner = GetCurrentThreadId();
             HRESULT hr = pVideoReader->Flush(MF_SOURCE_READER_ALL_STREAMS);
+            sampleLockOwner = 0;
             TsDbg(1, L"Flush: %08X\n", hr);
             // One wait for the reader's OnFlush: the first notification or two
             // seconds end it. The wait lets go of sampleLock, so a sample in
@@ -177,14 +181,34 @@ void writeDeviceFrame(const BYTE* data, DWORD currentLength)
 
 }
 
+// The re-arming read is issued before sampleLock is given back: StreamStop
+// clears queueEnable and flushes under the same lock, so a read re-armed here
+// either comes before the flush, which drops it, or is not issued at all.
+//
+// A reader may answer a request inside the call that made it, on the calling
+// thread. Such a nested OnReadSample finds sampleLockOwner set to its own
+// thread: the lock is held further up its stack (by the OnReadSample that
+// re-arms, or by StreamStop's flush), so it goes on without taking it again,
+// which would deadlock on the plain mutex. It does not re-arm itself either:
+// it leaves the read to the call below it, which issues it once its own
+// ReadSample has returned, so that a reader answering every read at once
+// cannot grow the stack without end.
 STDMETHODIMP PTDevice::OnReadSample(HRESULT status, DWORD streamIndex, DWORD streamFlags, LONGLONG timestamp,
                                     IMFSample* sample)
 {
+    // The owner may close the object meanwhile: this reference keeps the
+    // memory until the callback returns.
+    CallbackHold hold(this);
     TsDbg(0, L"OnReadSample hr: %08X\n", status);
     HRESULT hr = S_OK;
     ComRef<IMFMediaBuffer> buffer;
+    uint8_t queued = 0;
     {
-        std::lock_guard<std::mutex> lock(sampleLock);
+        const DWORD thread = GetCurrentThreadId();
+        const bool nested = sampleLockOwner == thread;
+        std::unique_lock<std::mutex> lock(sampleLock, std::defer_lock);
+        if (!nested)
+            lock.lock();
         if (sample == nullptr) {
             TsDbg(1, L"OnReadSample sample == null\n");
         } else if (FAILED(status)) {
@@ -205,14 +229,27 @@ STDMETHODIMP PTDevice::OnReadSample(HRESULT status, DWORD streamIndex, DWORD str
                 }
             }
         }
+
+        queued = queueEnable;
+        if (queued == 1 && nested) {
+            rearmDue = true;
+            hr = S_OK;
+        } else if (queued == 1) {
+            sampleLockOwner = thread;
+            do {
+                rearmDue = false;
+                hr = pVideoReader->ReadSample(streamedStreamIdx, 0, nullptr, nullptr, nullptr, nullptr);
+            } while (SUCCEEDED(hr) && rearmDue);
+            sampleLockOwner = 0;
+        }
     }
 
-    if (queueEnable == 1) {
-        hr = pVideoReader->ReadSample(streamedStreamIdx, 0, nullptr, nullptr, nullptr, nullptr);
+    // From here on only this call's own values are used: once the lock is
+    // given back the owner may close the object.
+    if (queued == 1)
         TsDbg(0, L"OnReadSample ReadSample hr: %08X\n", hr);
-    } else {
-        TsDbg(1, L"hr: %08X, queueEnable: %d\n", hr, static_cast<int>(queueEnable));
-    }
+    else
+        TsDbg(1, L"hr: %08X, queueEnable: %d\n", hr, static_cast<int>(queued));
     if (FAILED(hr))
         TsDbg(1, L"OnReadSample: failed\n");
     TsDbg(0, L"OnReadSample done\n");

@@ -37,7 +37,7 @@ uint32_t trv_Init()
 
     pt = new PTDevice();
     if (pt->Init(CAMERA_VENDOR_ID, CAMERA_PRODUCT_ID) != 0) {
-        delete pt;
+        pt->Close();
         pt = nullptr;
         TsDbg(1, L"trv_Init\n");
         return 1;
@@ -66,7 +66,7 @@ uint32_t trv_Init()
     if (result == 0) {
         streaming = 1;
     } else {
-        delete pt;
+        pt->Close();
         pt = nullptr;
     }
     TsDbg(1, L"trv_StreamStart: %d\n", static_cast<int>(result));
@@ -80,7 +80,9 @@ bool signalledNow(HANDLE event)
     return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
-// Stops the stream if it runs and deletes the camera object.
+// Stops the stream if it runs and closes the camera object. A callback that
+// the reader has not finished yet (a flush left unanswered when the camera is
+// unplugged) keeps the object's memory until it returns.
 void closeCamera()
 {
     if (streaming == 1) {
@@ -88,7 +90,7 @@ void closeCamera()
         streaming = 0;
     }
     if (pt != nullptr) {
-        delete pt;
+        pt->Close();
         pt = nullptr;
     }
 }

@@ -18,7 +18,7 @@ extern PTDevice* pt;
 extern volatile uint32_t streaming;
 
 // Opens the camera and starts its stream: 0 = open and streaming, 1 = failure
-// (the object is gone again).
+// (the object is closed again).
 uint32_t trv_Init();
 
 DWORD WINAPI thread_PTDevice(LPVOID parameter);

@@ -207,6 +207,8 @@ enum class Delivery {
 enum class FlushAnswer {
     AfterWaiterReady,  // OnFlush once StreamStop waits for it
     Never,             // no OnFlush at all
+    Inline,            // inside Flush, on the caller's thread: each dropped read completes without a
+                       // sample, then OnFlush
 };
 
 struct Camera {
@@ -226,6 +228,9 @@ struct Camera {
     HRESULT setTypeResult = S_OK;
     HRESULT selectResult = S_OK;
     FlushAnswer flushAnswer = FlushAnswer::AfterWaiterReady;
+    // The first reads of a reader are answered inside ReadSample, on the
+    // caller's thread; the reader's own thread answers the rest.
+    int inlineReads = 0;
     DWORD frameIntervalMs = 2;
     std::function<void(uint32_t frameNumber, uint16_t* sample)> fillSample;
 };
@@ -539,8 +544,9 @@ inline IMFSample* makeSample(Delivery delivery, uint32_t frameNumber,
 // ---- source reader --------------------------------------------------------
 
 // Serves ReadSample requests one at a time on its own thread: each request is
-// answered after the frame interval by a call of the callback's OnReadSample.
-// A flush drops the requests not yet served and then calls OnFlush.
+// answered after the frame interval by a call of the callback's OnReadSample
+// (or at once, inside ReadSample, while the camera's inline reads last). A
+// flush drops the requests not yet served and then calls OnFlush.
 class SourceReader : public IMFSourceReader, public Counted {
 public:
     SourceReader(Platform* platform, IMFSourceReaderCallback* callback);
@@ -578,6 +584,10 @@ public:
     STDMETHODIMP GetServiceForStream(DWORD, REFGUID, REFIID, LPVOID*) override { return E_NOTIMPL; }
     STDMETHODIMP GetPresentationAttribute(DWORD, REFGUID, PROPVARIANT*) override { return E_NOTIMPL; }
 
+    // Called on entry to ReadSample, before the request is taken: a test can
+    // hold the caller there.
+    std::function<void()> beforeRead;
+
     // Answers for the next reads, in order; afterwards every read gets a frame.
     void script(std::initializer_list<Delivery> deliveries)
     {
@@ -606,6 +616,9 @@ public:
 
 private:
     void serve();
+    // Answers one read, taken from the outstanding ones, through OnReadSample.
+    void answer(Delivery delivery);
+    int inlineReadsLeft = 0;
 };
 
 // ---- the platform ---------------------------------------------------------
@@ -869,7 +882,7 @@ inline STDMETHODIMP Activate::ActivateObject(REFIID iid, void** object)
 }
 
 inline SourceReader::SourceReader(Platform* platform, IMFSourceReaderCallback* callback)
-    : platform(platform), callback(callback)
+    : platform(platform), callback(callback), inlineReadsLeft(platform->camera.inlineReads)
 {
     worker = std::thread([this] { serve(); });
 }
@@ -893,39 +906,71 @@ inline STDMETHODIMP SourceReader::SetCurrentMediaType(DWORD stream, DWORD*, IMFM
 
 inline STDMETHODIMP SourceReader::ReadSample(DWORD stream, DWORD, DWORD*, DWORD*, LONGLONG*, IMFSample**)
 {
+    if (beforeRead)
+        beforeRead();
     HRESULT result = platform->camera.readResult;
+    bool answerNow = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         readStreams.push_back(stream);
         if (FAILED(result))
             return result;
-        pendingReads++;
         int now = ++outstandingReads;
         if (now > mostOutstandingReads)
             mostOutstandingReads = now;
+        answerNow = inlineReadsLeft > 0;
+        if (answerNow)
+            inlineReadsLeft--;
+        else
+            pendingReads++;
     }
-    wake.notify_all();
+    if (answerNow)
+        answer(Delivery::Frame);
+    else
+        wake.notify_all();
     return S_OK;
 }
 
 inline STDMETHODIMP SourceReader::Flush(DWORD stream)
 {
+    int dropped = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         flushes.push_back(stream);
-        outstandingReads -= pendingReads;
+        dropped = pendingReads;
         pendingReads = 0;
+        if (platform->camera.flushAnswer != FlushAnswer::Inline)
+            outstandingReads -= dropped;
         if (platform->camera.flushAnswer == FlushAnswer::Never)
             return S_OK;
-        pendingFlushes++;
+        if (platform->camera.flushAnswer == FlushAnswer::AfterWaiterReady)
+            pendingFlushes++;
+    }
+    if (platform->camera.flushAnswer == FlushAnswer::Inline) {
+        for (int i = 0; i < dropped; i++)
+            answer(Delivery::NullSample);
+        callback->OnFlush(MF_SOURCE_READER_ALL_STREAMS);
+        return S_OK;
     }
     wake.notify_all();
     return S_OK;
 }
 
+inline void SourceReader::answer(Delivery delivery)
+{
+    outstandingReads--;
+    uint32_t frameNumber = framesDelivered;
+    IMFSample* sample =
+        delivery == Delivery::NullSample ? nullptr : makeSample(delivery, frameNumber, platform->camera.fillSample);
+    HRESULT status = delivery == Delivery::FailStatus ? MF_E_HW_MFT_FAILED_START_STREAMING : S_OK;
+    callback->OnReadSample(status, 0, 0, static_cast<LONGLONG>(frameNumber) * 1111111, sample);
+    if (sample != nullptr)
+        sample->Release();
+    framesDelivered++;
+}
+
 inline void SourceReader::serve()
 {
-    uint32_t frameNumber = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return quit || pendingReads > 0 || pendingFlushes > 0; });
@@ -958,16 +1003,7 @@ inline void SourceReader::serve()
             scripted.pop_front();
         }
         lock.unlock();
-        outstandingReads--;
-        IMFSample* sample = delivery == Delivery::NullSample
-                                ? nullptr
-                                : makeSample(delivery, frameNumber, platform->camera.fillSample);
-        HRESULT status = delivery == Delivery::FailStatus ? MF_E_HW_MFT_FAILED_START_STREAMING : S_OK;
-        callback->OnReadSample(status, 0, 0, static_cast<LONGLONG>(frameNumber) * 1111111, sample);
-        if (sample != nullptr)
-            sample->Release();
-        framesDelivered++;
-        frameNumber++;
+        answer(delivery);
         lock.lock();
     }
 }
@@ -1007,6 +1043,10 @@ public:
         return n;
     }
     bool has(const std::wstring& line) { return count(line) > 0; }
+    // Called with each line on the thread that printed it, after the line is
+    // collected: a test can hold that thread there. Set it while no other
+    // thread prints.
+    std::function<void(const std::wstring&)> onLine;
     bool hasStarting(const std::wstring& prefix)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -1036,8 +1076,12 @@ private:
         DebugLines* self = current();
         if (self == nullptr)
             return;
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->collected.push_back(line);
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->collected.push_back(line);
+        }
+        if (self->onLine)
+            self->onLine(line);
     }
     DebugSink previous;
     std::mutex mutex;

@@ -40,7 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        delete device;
+        if (device != nullptr)
+            device->Close();
         device = nullptr;
         EXPECT_EQ(fake::liveObjects().load(), 0) << "fake camera objects still referenced";
         CloseHandle(frameExchange.hEvent_FrameReady);
@@ -49,17 +50,18 @@ protected:
         pFrameExchange = nullptr;
         platform.uninstall();
     }
-    void open()
+    // Opens object, or a new camera object when none is given.
+    void open(PTDevice* object = nullptr)
     {
-        device = new PTDevice();
+        device = object != nullptr ? object : new PTDevice();
         ASSERT_EQ(device->Init(CAMERA_VENDOR_ID, CAMERA_PRODUCT_ID), 0u);
     }
     // An open camera whose reader serves no read during the test, so that the
     // test itself plays the reader's part and calls OnReadSample.
-    void openWithIdleReader()
+    void openWithIdleReader(PTDevice* object = nullptr)
     {
         platform.camera.frameIntervalMs = 600000;
-        open();
+        open(object);
         device->queueEnable = 1;
         device->streamedStreamIdx = 0;
     }
@@ -173,7 +175,7 @@ TEST_F(CameraStream, NoY16FormatMeansNoStart)
             EXPECT_TRUE(reader().selections.empty());
             EXPECT_TRUE(reader().readStreams.empty());
         }
-        delete device;
+        device->Close();
         device = nullptr;
     }
 }
@@ -215,7 +217,7 @@ TEST_F(CameraStream, StartFailures)
             EXPECT_EQ(device->queueEnable.load(), 0);
         if (c.result == 0)
             device->StreamStop();
-        delete device;
+        device->Close();
         device = nullptr;
         EXPECT_EQ(fake::liveObjects().load(), 0);
     }
@@ -360,6 +362,154 @@ TEST_F(CameraStream, ReArmingFollowsTheStreamedStreamAndQueueEnable)
     EXPECT_EQ(device->OnReadSample(S_OK, 1, 0, 0, s), MF_E_NOTACCEPTING);
     EXPECT_TRUE(debug.has(L"OnReadSample: failed\n"));
     s->Release();
+}
+
+// A camera object that notes the thread on which it was destroyed.
+class WatchedDevice : public PTDevice {
+public:
+    explicit WatchedDevice(std::atomic<DWORD>* destroyedOn) : destroyedOn(destroyedOn) {}
+    ~WatchedDevice() override { *destroyedOn = GetCurrentThreadId(); }
+
+private:
+    std::atomic<DWORD>* destroyedOn;
+};
+
+TEST_F(CameraStream, CallbackRunningAtTheCloseKeepsTheObjectUntilItReturns)
+{
+    std::atomic<DWORD> destroyedOn{ 0 };
+    openWithIdleReader(new WatchedDevice(&destroyedOn));
+    device->StreamStop();
+
+    // A sample that comes after the stop, as after an unplug whose flush was
+    // never answered. The callback is held once it has handled the sample and
+    // given the sample lock back, while the owner closes the object.
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE resume = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    debug.onLine = [&](const std::wstring& line) {
+        if (line == L"hr: 00000000, queueEnable: 0\n") {
+            SetEvent(held);
+            WaitForSingleObject(resume, 10000);
+        }
+    };
+    PTDevice* object = device;
+    std::atomic<DWORD> callbackThread{ 0 };
+    std::thread callback([&] {
+        callbackThread = GetCurrentThreadId();
+        IMFSample* s = sample(fake::Delivery::Frame);
+        object->OnReadSample(S_OK, 0, 0, 0, s);
+        s->Release();
+    });
+    bool wasHeld = WaitForSingleObject(held, 5000) == WAIT_OBJECT_0;
+    if (wasHeld) {
+        device = nullptr;
+        object->Close();
+        // The owner's part is done, on the owner's thread, while the callback
+        // still runs; the object's memory is not.
+        EXPECT_EQ(destroyedOn.load(), 0u) << "the object was destroyed under a running callback";
+        EXPECT_EQ(debug.count(L"PTDevice::~PTDevice()\n"), 1);
+        EXPECT_EQ(platform.mfShutdowns.load(), 1);
+        EXPECT_EQ(platform.coUninits.load(), 1);
+        EXPECT_EQ(platform.controlsReleasedWithoutCom.load(), 0);
+        EXPECT_EQ(fake::liveObjects().load(), 0) << "the close released the reader, the source and the controls";
+    }
+    SetEvent(resume);
+    callback.join();
+    debug.onLine = nullptr;
+    CloseHandle(held);
+    CloseHandle(resume);
+    ASSERT_TRUE(wasHeld);
+    EXPECT_EQ(destroyedOn.load(), callbackThread.load()) << "the callback's reference was the last";
+    EXPECT_EQ(debug.count(L"PTDevice::~PTDevice()\n"), 1);
+    EXPECT_EQ(platform.mfShutdowns.load(), 1) << "nothing shut down again on the callback's thread";
+    EXPECT_EQ(platform.coUninits.load(), 1);
+}
+
+TEST_F(CameraStream, ReadReArmedDuringTheStopIsDroppedByTheStopsFlush)
+{
+    openWithIdleReader();
+    // The callback is held as it issues the next read, while the owner stops
+    // the stream on its own thread.
+    HANDLE rearming = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE resume = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    reader().beforeRead = [&] {
+        SetEvent(rearming);
+        WaitForSingleObject(resume, 10000);
+    };
+    std::thread callback([this] {
+        IMFSample* s = sample(fake::Delivery::Frame);
+        device->OnReadSample(S_OK, 0, 0, 0, s);
+        s->Release();
+    });
+    bool wasHeld = WaitForSingleObject(rearming, 5000) == WAIT_OBJECT_0;
+    std::thread owner([this] { device->StreamStop(); });
+    // Where the stop does not wait for the re-arm, its flush comes while the
+    // read is still on its way; give it the time to.
+    fake::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(reader().mutex);
+        return !reader().flushes.empty();
+    }, 500);
+    SetEvent(resume);
+    callback.join();
+    owner.join();
+    reader().beforeRead = nullptr;
+    CloseHandle(rearming);
+    CloseHandle(resume);
+    ASSERT_TRUE(wasHeld);
+    EXPECT_TRUE(debug.has(L"StreamStop: OK\n"));
+    std::lock_guard<std::mutex> lock(reader().mutex);
+    EXPECT_EQ(reader().readStreams.size(), 1u);
+    EXPECT_EQ(reader().flushes.size(), 1u);
+    EXPECT_EQ(reader().pendingReads, 0) << "a read was issued after the stop's flush";
+    EXPECT_EQ(reader().outstandingReads.load(), 0);
+}
+
+TEST_F(CameraStream, ReaderAnsweringInsideItsOwnCallsDoesNotDeadlock)
+{
+    struct Case {
+        const char* name;
+        int inlineReads;
+        fake::FlushAnswer flush;
+        DWORD frameIntervalMs;
+    } cases[] = {
+        // The first read inside StreamStart's ReadSample, the next two inside
+        // the re-arming ReadSample of the callback before them.
+        { "reads answered inside ReadSample", 3, fake::FlushAnswer::AfterWaiterReady, 2 },
+        // The read in flight completes without a sample inside StreamStop's
+        // Flush, on its thread, and OnFlush follows there too (before the
+        // wait, so the stop waits its two seconds).
+        { "read and flush answered inside Flush", 0, fake::FlushAnswer::Inline, 600000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug.clear();
+        platform.camera = fake::standardCamera();
+        platform.camera.inlineReads = c.inlineReads;
+        platform.camera.flushAnswer = c.flush;
+        platform.camera.frameIntervalMs = c.frameIntervalMs;
+        open();
+        ASSERT_EQ(device->StreamStart(), 0u);
+        EXPECT_GE(reader().framesDelivered.load(), static_cast<uint32_t>(c.inlineReads)) << "answered inside the start";
+        if (c.frameIntervalMs < 1000) {
+            ASSERT_TRUE(fake::waitUntil([&] { return reader().framesDelivered >= 6; }));
+        }
+        device->StreamStop();
+        EXPECT_TRUE(debug.has(L"StreamStop: OK\n"));
+        EXPECT_EQ(reader().mostOutstandingReads.load(), 1);
+        {
+            std::lock_guard<std::mutex> lock(reader().mutex);
+            EXPECT_EQ(reader().pendingReads, 0);
+        }
+        if (c.flush == fake::FlushAnswer::Inline) {
+            int flushed = debug.indexOf(L"Flush: 00000000\n");
+            EXPECT_GE(flushed, 0);
+            EXPECT_LT(debug.indexOf(L"OnReadSample sample == null\n"), flushed);
+            EXPECT_GE(debug.indexOf(L"OnReadSample sample == null\n"), 0);
+            EXPECT_LT(debug.indexOf(L"OnFlush\n"), flushed);
+        }
+        device->Close();
+        device = nullptr;
+        EXPECT_EQ(fake::liveObjects().load(), 0);
+    }
 }
 
 }  // namespace
