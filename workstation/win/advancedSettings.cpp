@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "imaging/palette.h"
+#include "imaging/win/paletteLegend.h"
 #include "resources/resource.h"
 #include "workstation/appState.h"
 #include "workstation/debugPrint.h"
@@ -314,7 +315,10 @@ static void bodyMinimumMoved(HWND dialog, int code)
 
 static void cancelDialog(HWND dialog)
 {
+    const uint32_t shownWhiteColdPixel = whiteColdPixel;
     restoreSnapshot(advancedSettingsSnapshot);
+    if (whiteColdPixel != shownWhiteColdPixel)
+        displayPaletteLegend(ghWnd);
     requestRedraw(true);
     EndDialog(dialog, IDCANCEL);
 }
@@ -341,6 +345,8 @@ static INT_PTR command(HWND dialog, int id, int code)
         return FALSE;
     case IDC_ADV_WHITE_COLD_PIXEL:
         whiteColdPixel = isChecked(dialog, id) ? 1 : 0;
+        // The legend's bottom entry turns white with the coldest pixels.
+        displayPaletteLegend(ghWnd);
         requestRedraw(true);
         return FALSE;
     case IDC_ADV_TIMESTAMP:
