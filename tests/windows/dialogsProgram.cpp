@@ -8,6 +8,7 @@
 #include "camera/win/cameraPlatform.h"
 #include "camera/win/captureThread.h"
 #include "imaging/targetStats.h"
+#include "mainWindowSupport.h"
 #include "resources/resource.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
@@ -40,55 +41,6 @@ std::wstring itemText(HWND dialog, int id)
     wchar_t text[256] = {};
     GetDlgItemTextW(dialog, id, text, 256);
     return text;
-}
-
-// The dialog that the main window has open, found among the thread's windows.
-HWND openDialog()
-{
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            if (window != ghWnd && GetWindow(window, GW_OWNER) == ghWnd && IsWindowVisible(window)) {
-                *reinterpret_cast<HWND*>(param) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// Each tick of a thread timer (which the dialog's modal loop serves) hands
-// the open dialog to the step; the step returns true once it has ended it.
-std::function<bool(HWND)> dialogStep;
-DWORD dialogStepStart = 0;
-bool dialogStepTimedOut = false;
-
-VOID CALLBACK driveOpenDialog(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    HWND dialog = openDialog();
-    if (dialog == nullptr)
-        return;
-    if (GetTickCount() - dialogStepStart > 15000) {
-        dialogStepTimedOut = true;
-        KillTimer(nullptr, timer);
-        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        return;
-    }
-    if (dialogStep(dialog))
-        KillTimer(nullptr, timer);
-}
-
-// Presses a main-window button that opens a modal dialog and drives it.
-void openFromMainWindow(int buttonId, std::function<bool(HWND)> step)
-{
-    dialogStep = std::move(step);
-    dialogStepStart = GetTickCount();
-    dialogStepTimedOut = false;
-    SetTimer(nullptr, 0, 30, driveOpenDialog);
-    SendMessageW(ghWnd, WM_COMMAND, buttonId, 0);
-    EXPECT_FALSE(dialogStepTimedOut);
 }
 
 class DialogsProgram : public ::testing::Test {

@@ -353,6 +353,64 @@ TEST_F(ExamSave, InvalidPatientFieldStopsTheSave)
     EXPECT_EQ(0u, examSaved);
 }
 
+// Puts a text on the clipboard, as another program's copy does.
+void copyToClipboard(HWND owner, const std::wstring& text)
+{
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    EXPECT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+    CloseClipboard();
+}
+
+TEST_F(ExamSave, PatientEditsTakeNoMoreThanTheExamKeeps)
+{
+    struct Case { int id; size_t keeps; size_t trailerAt; };
+    const Case cases[] = {
+        {IDC_PATIENT_LAST_NAME, 31, 38404},
+        {IDC_PATIENT_FIRST_NAME, 31, 38436},
+        {IDC_PATIENT_ID, 15, 38468},
+        {IDC_PATIENT_REGION, 31, 38668},
+    };
+    const std::wstring typed = L"abcdefghijklmnopqrstuvwxyzabcdefghijklmn";
+    const std::wstring pasted = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        HWND edit = GetDlgItem(window, c.id);
+        SetWindowTextW(edit, L"");
+        for (wchar_t ch : typed)
+            SendMessageW(edit, WM_CHAR, ch, 1);
+        EXPECT_EQ(typed.substr(0, c.keeps), windowText(edit));
+    }
+    copyToClipboard(window, pasted);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        HWND edit = GetDlgItem(window, c.id);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, WM_PASTE, 0, 0);
+        EXPECT_EQ(pasted.substr(0, c.keeps), windowText(edit));
+    }
+
+    // The quick save names the exam and fills its trailer with what is shown.
+    dlgSave(window, 0);
+    const std::wstring name = windowText(window, IDC_PATIENT_LAST_NAME) + L"_" +
+                              windowText(window, IDC_PATIENT_FIRST_NAME) + L"_" +
+                              windowText(window, IDC_PATIENT_ID) + L"_" +
+                              windowText(window, IDC_PATIENT_REGION) + L"_20240302_090503.kelvo";
+    const Bytes exam = readAll(path(name.c_str()));
+    ASSERT_EQ(38700u, exam.size()) << "no exam under the name shown";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string stored(reinterpret_cast<const char*>(&exam[c.trailerAt]));
+        EXPECT_EQ(std::string(pasted.begin(), pasted.begin() + c.keeps), stored);
+    }
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+}
+
 TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
 {
     answer.name = L"exam";

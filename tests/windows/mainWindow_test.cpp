@@ -559,4 +559,74 @@ TEST_F(MainWindow, TemperatureRangeMessageWithoutTheDialogDoesNothing)
     DestroyWindow(standIn);
 }
 
+// The colour of a legend row (0 is the bottom, beside "Cold"), and whether the
+// legend control was handed the bitmap again since `forgetLegendImage`.
+COLORREF legendRow(int rowFromBottom)
+{
+    const uint8_t* p = legendDib.bits + rowFromBottom * dibStride(40);
+    return RGB(p[2], p[1], p[0]);
+}
+
+void forgetLegendImage()
+{
+    SendDlgItemMessageW(ghWnd, IDC_PALETTE_LEGEND, STM_SETIMAGE, IMAGE_BITMAP, 0);
+}
+
+bool legendImageHandedOver()
+{
+    return SendDlgItemMessageW(ghWnd, IDC_PALETTE_LEGEND, STM_GETIMAGE, IMAGE_BITMAP, 0)
+           == reinterpret_cast<LRESULT>(legendDib.bitmap);
+}
+
+TEST_F(MainWindow, TheLegendFollowsWhiteColdPixelAtOnce)
+{
+    // Rainbow, whose coldest entry is dark blue (Iron Black's is white anyway).
+    displayState = DISPLAY_CAPTURED_STILL;
+    clickControl(IDC_PALETTE_RAINBOW);
+    ASSERT_EQ(whiteColdPixel, 0u);
+    const PaletteEntry cold = currentPalette[0];
+    const PaletteEntry next = currentPalette[1];
+    const COLORREF paletteCold = RGB(cold.red, cold.green, cold.blue);
+    const COLORREF white = RGB(255, 255, 255);
+    ASSERT_EQ(legendRow(0), paletteCold);
+
+    // Each step inside the dialog, then the legend's bottom row.
+    struct Step {
+        int button;
+        COLORREF bottom;
+        bool handedOver;  // a change of the setting repaints the legend
+        bool endsDialog;
+    };
+    auto run = [&](std::vector<Step> steps) {
+        openFromMainWindow(IDC_ADVANCED_SETTINGS, [&](HWND dialog) {
+            for (const Step& step : steps) {
+                SCOPED_TRACE(testing::Message() << "button " << step.button);
+                forgetLegendImage();
+                clickButton(dialog, step.button);
+                EXPECT_EQ(legendRow(0), step.bottom);
+                EXPECT_EQ(legendRow(1), RGB(next.red, next.green, next.blue)) << "only the bottom row is white";
+                if (step.handedOver) {
+                    EXPECT_TRUE(legendImageHandedOver());
+                }
+                if (step.endsDialog)
+                    return true;
+            }
+            ADD_FAILURE() << "the steps left the dialog open";
+            clickButton(dialog, IDCANCEL);
+            return true;
+        });
+    };
+    run({{IDC_ADV_WHITE_COLD_PIXEL, white, true, false},
+         {IDC_ADV_WHITE_COLD_PIXEL, paletteCold, true, false},
+         {IDC_ADV_WHITE_COLD_PIXEL, white, true, false},
+         {IDC_ADV_APPLY, white, false, false},
+         {IDCANCEL, paletteCold, true, true}});
+    EXPECT_EQ(whiteColdPixel, 0u);
+    run({{IDC_ADV_WHITE_COLD_PIXEL, white, true, false}, {IDOK, white, false, true}});
+    EXPECT_EQ(whiteColdPixel, 1u);
+    // Cancel puts White Cold Pixel back on, and the legend with it.
+    run({{IDC_ADV_WHITE_COLD_PIXEL, paletteCold, true, false}, {IDCANCEL, white, true, true}});
+    EXPECT_EQ(whiteColdPixel, 1u);
+}
+
 } // namespace

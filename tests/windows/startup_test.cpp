@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <initializer_list>
 #include <string>
 
+#include "mainWindowSupport.h"
 #include "resources/resource.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
@@ -305,4 +309,128 @@ TEST(Startup, SettingsAreWrittenWhenWindowsEndsTheSession)
     EXPECT_TRUE(IsWindow(window)) << "the program itself goes on until Windows ends it";
 
     EXPECT_EQ(closeMainWindow(), 0);
+}
+
+// Stored values of the test's key, read back for a table of expectations.
+struct StoredValue {
+    const wchar_t* name;
+    DWORD number;
+    const wchar_t* text;  // a text setting when not null
+};
+
+static void expectStored(const wchar_t* key, std::initializer_list<StoredValue> values)
+{
+    for (const StoredValue& v : values) {
+        SCOPED_TRACE(testing::Message() << v.name);
+        if (v.text != nullptr) {
+            std::wstring text;
+            ASSERT_TRUE(readRegistryText(key, v.name, &text));
+            EXPECT_EQ(text, v.text);
+        } else {
+            DWORD number = 0xDEADBEEF;
+            ASSERT_TRUE(readRegistryDword(key, v.name, &number));
+            EXPECT_EQ(number, v.number);
+        }
+    }
+}
+
+// A trackbar's thumb moved by the mouse to `position`.
+static void moveThumb(HWND dialog, int id, int position)
+{
+    HWND trackbar = GetDlgItem(dialog, id);
+    SendMessageW(trackbar, TBM_SETPOS, TRUE, position);
+    SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(trackbar));
+}
+
+static void endSession(HWND window, WPARAM ending)
+{
+    SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(window, WM_ENDSESSION, ending, ENDSESSION_LOGOFF);
+}
+
+TEST(Startup, ASessionEndingInsideADialogStoresWhatCancelWouldLeave)
+{
+    const wchar_t* key = useTestSettingsKey();
+    HWND window = startMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(temperatureScale, 0u) << "the range below is typed in Fahrenheit, the default scale";
+
+    // Advanced Settings, opened on the fixed range 20 to 40: changes that
+    // took effect at once, and an applied range (Apply is no confirmation:
+    // Cancel still puts it back), then Auto Range on.
+    paletteAutoRange = 0;
+    openFromMainWindow(IDC_ADVANCED_SETTINGS, [&](HWND dialog) {
+        clickButton(dialog, IDC_ADV_TEST_BACKGROUND);
+        clickButton(dialog, IDC_ADV_WHITE_COLD_PIXEL);
+        clickButton(dialog, IDC_ADV_TIMESTAMP);
+        moveThumb(dialog, IDC_ADV_BODY_MINIMUM, 35);
+        SetDlgItemTextW(dialog, IDC_ADV_PALETTE_BASE, L"77");
+        SetDlgItemTextW(dialog, IDC_ADV_PALETTE_MAX, L"95");
+        SetDlgItemTextW(dialog, IDC_ADV_HOT_ZONE_OFFSET, L"7");
+        clickButton(dialog, IDC_ADV_APPLY);
+        clickButton(dialog, IDC_ADV_AUTO_RANGE);
+        EXPECT_EQ(testBackground, 1u);
+        EXPECT_EQ(paletteBaseC, 25.0);
+
+        // A session end that another program called off writes nothing.
+        endSession(window, FALSE);
+        EXPECT_EQ(countRegistryValues(key), -1);
+
+        endSession(window, TRUE);
+        expectStored(key, {{L"Test Background", 0, nullptr},
+                           {L"White Cold Pixel", 0, nullptr},
+                           {L"Timestamp", 1, nullptr},
+                           {L"Palette Auto Range", 0, nullptr},
+                           {L"Hot Zone Offset", 2, nullptr},
+                           {L"Body Temperature Minimum", 0, L"29.44"},
+                           {L"Palette Base", 0, L"20.00"},
+                           {L"Palette Max", 0, L"40.00"}});
+
+        // The program goes on until Windows ends it: the dialog still holds
+        // the practitioner's values, and OK confirms them.
+        EXPECT_EQ(testBackground, 1u);
+        EXPECT_EQ(paletteAutoRange, 1u);
+        EXPECT_EQ(paletteBaseC, 25.0);
+        EXPECT_EQ(paletteStepC, 10.0 / 256);
+        EXPECT_EQ(bodyTemperatureMinimumRaw, 30265);
+        EXPECT_TRUE(SendDlgItemMessageW(dialog, IDC_ADV_WHITE_COLD_PIXEL, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        clickButton(dialog, IDOK);
+        return true;
+    });
+
+    // Temperature Target: a move not yet confirmed, and the comparison target
+    // that is shown only while the dialog is open.
+    ASSERT_EQ(displayComparisonTarget, 0u);
+    TargetRect moved = {};
+    openFromMainWindow(IDC_SIZE_AND_POSITION, [&](HWND dialog) {
+        moveThumb(dialog, IDC_TT_TARGET_X, 200);
+        moved = temperatureTargetRect;
+        EXPECT_NE(moved.left, 90);
+        EXPECT_EQ(displayComparisonTarget, 1u);
+
+        endSession(window, TRUE);
+        expectStored(key, {{L"Temperature Target Rect - Left", 90, nullptr},
+                           {L"Temperature Target Rect - Right", 100, nullptr},
+                           {L"Display Comparison Target", 0, nullptr},
+                           {L"Test Background", 1, nullptr}});
+
+        EXPECT_EQ(temperatureTargetRect.left, moved.left);
+        EXPECT_EQ(displayComparisonTarget, 1u);
+        clickButton(dialog, IDOK);
+        return true;
+    });
+
+    // What the dialogs confirmed is what the exit stores.
+    EXPECT_EQ(closeMainWindow(), 0);
+    expectStored(key, {{L"Test Background", 1, nullptr},
+                       {L"White Cold Pixel", 1, nullptr},
+                       {L"Timestamp", 0, nullptr},
+                       {L"Palette Auto Range", 1, nullptr},
+                       {L"Hot Zone Offset", 7, nullptr},
+                       {L"Body Temperature Minimum", 0, L"29.5"},
+                       {L"Palette Base", 0, L"25.00"},
+                       {L"Palette Max", 0, L"35.00"},
+                       {L"Temperature Target Rect - Left", static_cast<DWORD>(moved.left), nullptr},
+                       {L"Temperature Target Rect - Right", static_cast<DWORD>(moved.right), nullptr},
+                       {L"Display Comparison Target", 0, nullptr}});
 }

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "imaging/palette.h"
+#include "imaging/win/paletteLegend.h"
 #include "resources/resource.h"
 #include "workstation/appState.h"
 #include "workstation/debugPrint.h"
@@ -93,9 +94,8 @@ void updateAutoRange(HWND dialog)
     requestRedraw(true);
 }
 
-static void takeSnapshot()
+static void takeSnapshot(AdvancedSettingsSnapshot& s)
 {
-    AdvancedSettingsSnapshot& s = advancedSettingsSnapshot;
     s.paletteAutoRange = paletteAutoRange;
     if (paletteAutoRange == 0) {
         s.paletteBaseC = paletteBaseC;
@@ -115,9 +115,8 @@ static void takeSnapshot()
     s.timestamp = timestamp;
 }
 
-static void restoreSnapshot()
+static void restoreSnapshot(const AdvancedSettingsSnapshot& s)
 {
-    const AdvancedSettingsSnapshot& s = advancedSettingsSnapshot;
     paletteAutoRange = s.paletteAutoRange;
     if (paletteAutoRange == 0) {
         paletteBaseC = s.paletteBaseC;
@@ -141,9 +140,58 @@ static void restoreSnapshot()
     bodyTemperatureMinimumRaw = bodyMinimumRawFromCelsius(bodyTemperatureMinimumC);
 }
 
+// True from the dialog's opening until it is destroyed: the snapshot then
+// holds what Cancel would leave.
+static bool dialogOpen = false;
+
+// The live values while a session-end save stores the snapshot in their
+// place: every variable that restoring the snapshot writes, the fixed range
+// included whatever Auto Range is, so that all of them come back exactly.
+struct LiveAdvancedSettings {
+    AdvancedSettingsSnapshot settings;
+    double paletteStepC;
+    uint16_t bodyTemperatureMinimumRaw;
+    wchar_t paletteBaseStr[PALETTE_TEXT_CHARS];
+    wchar_t paletteMaxStr[PALETTE_TEXT_CHARS];
+};
+static LiveAdvancedSettings liveSettings;
+static bool cancelValuesInPlace = false;
+
+void putAdvancedSettingsCancelValuesInPlace()
+{
+    if (!dialogOpen || cancelValuesInPlace)
+        return;
+    LiveAdvancedSettings& live = liveSettings;
+    takeSnapshot(live.settings);
+    live.settings.paletteBaseC = paletteBaseC;
+    live.settings.paletteMaxC = paletteMaxC;
+    live.paletteStepC = paletteStepC;
+    live.bodyTemperatureMinimumRaw = bodyTemperatureMinimumRaw;
+    wmemcpy(live.paletteBaseStr, paletteBaseStr, PALETTE_TEXT_CHARS);
+    wmemcpy(live.paletteMaxStr, paletteMaxStr, PALETTE_TEXT_CHARS);
+    restoreSnapshot(advancedSettingsSnapshot);
+    cancelValuesInPlace = true;
+}
+
+void putAdvancedSettingsLiveValuesBack()
+{
+    if (!cancelValuesInPlace)
+        return;
+    const LiveAdvancedSettings& live = liveSettings;
+    restoreSnapshot(live.settings);
+    paletteBaseC = live.settings.paletteBaseC;
+    paletteMaxC = live.settings.paletteMaxC;
+    paletteStepC = live.paletteStepC;
+    bodyTemperatureMinimumRaw = live.bodyTemperatureMinimumRaw;
+    wmemcpy(paletteBaseStr, live.paletteBaseStr, PALETTE_TEXT_CHARS);
+    wmemcpy(paletteMaxStr, live.paletteMaxStr, PALETTE_TEXT_CHARS);
+    cancelValuesInPlace = false;
+}
+
 void initAdvancedSettingsDlg(HWND dialog)
 {
-    takeSnapshot();
+    takeSnapshot(advancedSettingsSnapshot);
+    dialogOpen = true;
 
     if (paletteAutoRange == 1)
         setChecked(dialog, IDC_ADV_AUTO_RANGE, true);
@@ -267,7 +315,10 @@ static void bodyMinimumMoved(HWND dialog, int code)
 
 static void cancelDialog(HWND dialog)
 {
-    restoreSnapshot();
+    const uint32_t shownWhiteColdPixel = whiteColdPixel;
+    restoreSnapshot(advancedSettingsSnapshot);
+    if (whiteColdPixel != shownWhiteColdPixel)
+        displayPaletteLegend(ghWnd);
     requestRedraw(true);
     EndDialog(dialog, IDCANCEL);
 }
@@ -294,6 +345,8 @@ static INT_PTR command(HWND dialog, int id, int code)
         return FALSE;
     case IDC_ADV_WHITE_COLD_PIXEL:
         whiteColdPixel = isChecked(dialog, id) ? 1 : 0;
+        // The legend's bottom entry turns white with the coldest pixels.
+        displayPaletteLegend(ghWnd);
         requestRedraw(true);
         return FALSE;
     case IDC_ADV_TIMESTAMP:
@@ -343,6 +396,9 @@ INT_PTR CALLBACK dlgAdvancedSettings(HWND dialog, UINT message, WPARAM wParam, L
         // Nothing applied, nothing restored: what took effect at once stays.
         EndDialog(dialog, ADVANCED_SETTINGS_CLOSED);
         return TRUE;
+    case WM_DESTROY:
+        dialogOpen = false;
+        return FALSE;
     case WM_COMMAND:
         return command(dialog, LOWORD(wParam), HIWORD(wParam));
     case WM_HSCROLL:

@@ -32,6 +32,14 @@ struct AdvancedSettingsSnapshot {
 };
 extern AdvancedSettingsSnapshot advancedSettingsSnapshot;
 
+// Windows can end the session inside the dialog's modal loop, and Cancel
+// never runs after that. While the dialog is open, the first puts the values
+// Cancel would leave in place of the live ones, for the session-end save; the
+// second gives the dialog its live values back (the program goes on until
+// Windows ends it). Both do nothing while the dialog is closed.
+void putAdvancedSettingsCancelValuesInPlace();
+void putAdvancedSettingsLiveValuesBack();
+
 // Results with which the dialog ends.
 const INT_PTR ADVANCED_SETTINGS_CLOSED = 16;
 

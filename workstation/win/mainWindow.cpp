@@ -264,6 +264,22 @@ static INT_PTR command(HWND hWnd, int id)
     return FALSE;
 }
 
+// The session can end while Advanced Settings or Temperature Target is open,
+// inside its modal loop, and its Cancel never runs then: the store gets what
+// Cancel would leave, never edits the practitioner has not confirmed. The
+// dialog keeps its own values for as long as the program still runs.
+static void saveSettingsAtSessionEnd(HWND hWnd)
+{
+    putAdvancedSettingsCancelValuesInPlace();
+    putTemperatureTargetCancelValuesInPlace();
+    saveLiveSettings(hWnd);
+    putTemperatureTargetLiveValuesBack();
+    putAdvancedSettingsLiveValuesBack();
+    // A redraw in between would have drawn with the values set aside.
+    newFrame = 1;
+    SetEvent(hEvent_UpdateDisplay);
+}
+
 INT_PTR CALLBACK dlgMain(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -295,7 +311,7 @@ INT_PTR CALLBACK dlgMain(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         // Windows ends the session without destroying the window, so the save
         // at shut-down never runs: keep the settings now, as at exit.
         if (wParam != FALSE)
-            saveLiveSettings(hWnd);
+            saveSettingsAtSessionEnd(hWnd);
         return FALSE;
 
     case WM_ACTIVATE:

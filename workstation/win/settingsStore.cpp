@@ -169,13 +169,17 @@ void applySettingsToDialog(HWND hWnd)
     const struct {
         int id;
         const wchar_t* text;
+        int capacity;
     } patientEdits[] = {
-        {IDC_PATIENT_LAST_NAME, patientLastName},
-        {IDC_PATIENT_FIRST_NAME, patientFirstName},
-        {IDC_PATIENT_ID, patientId},
-        {IDC_PATIENT_REGION, patientRegion},
+        {IDC_PATIENT_LAST_NAME, patientLastName, PATIENT_NAME_CHARS},
+        {IDC_PATIENT_FIRST_NAME, patientFirstName, PATIENT_NAME_CHARS},
+        {IDC_PATIENT_ID, patientId, PATIENT_ID_CHARS},
+        {IDC_PATIENT_REGION, patientRegion, PATIENT_REGION_CHARS},
     };
     for (const auto& edit : patientEdits) {
+        // Typing and pasting stop where the field ends: a save keeps exactly
+        // what the practitioner sees.
+        SendDlgItemMessageW(hWnd, edit.id, EM_SETLIMITTEXT, edit.capacity - 1, 0);
         SetDlgItemTextW(hWnd, edit.id, edit.text);
         SendDlgItemMessageW(hWnd, edit.id, EM_SETPASSWORDCHAR, hidePatientInfo == 1 ? L'*' : 0, 0);
     }

@@ -81,13 +81,50 @@ static void trackbarMoved(HWND dialog, HWND trackbar)
     requestRedraw();
 }
 
+static void takeTargets(TargetDialogSnapshot& s)
+{
+    s.temperatureTargetRect = temperatureTargetRect;
+    s.comparisonTarget = comparisonTarget;
+    s.displayComparisonTarget = displayComparisonTarget;
+}
+
+static void putTargets(const TargetDialogSnapshot& s)
+{
+    temperatureTargetRect = s.temperatureTargetRect;
+    comparisonTarget = s.comparisonTarget;
+    displayComparisonTarget = s.displayComparisonTarget;
+}
+
+// True from the dialog's opening until it is destroyed: the snapshot then
+// holds what Cancel would leave.
+static bool dialogOpen = false;
+// The live targets while a session-end save stores the snapshot in their place.
+static TargetDialogSnapshot liveTargets;
+static bool cancelValuesInPlace = false;
+
+void putTemperatureTargetCancelValuesInPlace()
+{
+    if (!dialogOpen || cancelValuesInPlace)
+        return;
+    takeTargets(liveTargets);
+    putTargets(targetDialogSnapshot);
+    cancelValuesInPlace = true;
+}
+
+void putTemperatureTargetLiveValuesBack()
+{
+    if (!cancelValuesInPlace)
+        return;
+    putTargets(liveTargets);
+    cancelValuesInPlace = false;
+}
+
 INT_PTR CALLBACK dlgTemperatureTarget(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        targetDialogSnapshot.temperatureTargetRect = temperatureTargetRect;
-        targetDialogSnapshot.comparisonTarget = comparisonTarget;
-        targetDialogSnapshot.displayComparisonTarget = displayComparisonTarget;
+        takeTargets(targetDialogSnapshot);
+        dialogOpen = true;
         // The comparison target is drawn for as long as the dialog is open.
         displayComparisonTarget = 1;
         updateTemperatureTargetControls(dialog);
@@ -108,9 +145,7 @@ INT_PTR CALLBACK dlgTemperatureTarget(HWND dialog, UINT message, WPARAM wParam, 
             EndDialog(dialog, IDOK);
             return TRUE;
         case IDCANCEL:
-            temperatureTargetRect = targetDialogSnapshot.temperatureTargetRect;
-            comparisonTarget = targetDialogSnapshot.comparisonTarget;
-            displayComparisonTarget = targetDialogSnapshot.displayComparisonTarget;
+            putTargets(targetDialogSnapshot);
             requestRedraw();
             EndDialog(dialog, IDCANCEL);
             return TRUE;
@@ -122,6 +157,10 @@ INT_PTR CALLBACK dlgTemperatureTarget(HWND dialog, UINT message, WPARAM wParam, 
         displayComparisonTarget = targetDialogSnapshot.displayComparisonTarget;
         EndDialog(dialog, 0);
         return TRUE;
+
+    case WM_DESTROY:
+        dialogOpen = false;
+        return FALSE;
 
     default:
         return FALSE;

@@ -21,5 +21,14 @@ extern TargetDialogSnapshot targetDialogSnapshot;
 // Sets every range, thumb, label and value edit from the committed targets.
 void updateTemperatureTargetControls(HWND dialog);
 
+// Windows can end the session inside the dialog's modal loop, and Cancel
+// never runs after that. While the dialog is open, the first puts what Cancel
+// would leave (the snapshot) in place of the live targets and display flag,
+// for the session-end save; the second gives the dialog its live values back
+// (the program goes on until Windows ends it). Both do nothing while the
+// dialog is closed.
+void putTemperatureTargetCancelValuesInPlace();
+void putTemperatureTargetLiveValuesBack();
+
 // Dialog procedure; opened modally by the main window with parameter 0.
 INT_PTR CALLBACK dlgTemperatureTarget(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,10 @@
 // See mainWindowSupport.h.
 #include "mainWindowSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <utility>
+
 #include "testSupport.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/uiWait.h"
@@ -49,4 +53,50 @@ bool controlEnabled(int id)
 bool controlChecked(int id)
 {
     return SendMessageW(GetDlgItem(ghWnd, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// The dialog that the main window has open, found among the thread's windows.
+static HWND openDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            if (window != ghWnd && GetWindow(window, GW_OWNER) == ghWnd && IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(param) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+static std::function<bool(HWND)> dialogStep;
+static DWORD dialogStepStart = 0;
+static bool dialogStepTimedOut = false;
+
+static VOID CALLBACK driveOpenDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = openDialog();
+    if (dialog == nullptr)
+        return;
+    if (GetTickCount() - dialogStepStart > 15000) {
+        dialogStepTimedOut = true;
+        KillTimer(nullptr, timer);
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    if (dialogStep(dialog))
+        KillTimer(nullptr, timer);
+}
+
+void openFromMainWindow(int buttonId, std::function<bool(HWND)> step)
+{
+    dialogStep = std::move(step);
+    dialogStepStart = GetTickCount();
+    dialogStepTimedOut = false;
+    SetTimer(nullptr, 0, 30, driveOpenDialog);
+    SendMessageW(ghWnd, WM_COMMAND, buttonId, 0);
+    EXPECT_FALSE(dialogStepTimedOut);
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Starts the main window with a settings key of the test's own, then stops the
@@ -25,3 +26,9 @@ bool takeEvent(HANDLE event);
 std::wstring controlText(int id);
 bool controlEnabled(int id);
 bool controlChecked(int id);
+
+// Presses a main-window button that opens a modal dialog and drives the
+// dialog from inside its modal loop: each tick of a thread timer hands the
+// open dialog to `step`, which returns true once it has ended it. A dialog
+// still open after 15 seconds is cancelled and the test fails.
+void openFromMainWindow(int buttonId, std::function<bool(HWND)> step);
