@@ -432,6 +432,8 @@ bool mailSend(MailConnection& c, const std::string& data, std::string& error)
         SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
         SECURITY_STATUS status = EncryptMessage(&c.context, 0, &desc, 0);
         if (status != SEC_E_OK) {
+            // Not enciphered: the record still holds the line, maybe the login.
+            SecureZeroMemory(record.data(), record.size());
             error = hexCode("TLS encipher failed", static_cast<unsigned long>(status));
             return false;
         }
