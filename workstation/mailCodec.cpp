@@ -6,9 +6,15 @@ static const char BASE64_DIGITS[] =
 
 std::string base64Encode(const void* data, size_t size)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
     std::string out;
     out.reserve((size + 2) / 3 * 4);
+    base64Append(data, size, out);
+    return out;
+}
+
+void base64Append(const void* data, size_t size, std::string& out)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
     size_t i = 0;
     for (; i + 3 <= size; i += 3) {
         uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
@@ -27,7 +33,6 @@ std::string base64Encode(const void* data, size_t size)
         out += rest == 2 ? BASE64_DIGITS[(v >> 6) & 63] : '=';
         out += '=';
     }
-    return out;
 }
 
 std::string base64EncodeLines(const void* data, size_t size)

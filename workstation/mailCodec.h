@@ -11,6 +11,8 @@
 
 // Base64 of the bytes on one line, with "=" padding and no line break.
 std::string base64Encode(const void* data, size_t size);
+// The same, appended to `out` in place (for secrets: no temporary copy).
+void base64Append(const void* data, size_t size, std::string& out);
 
 // Base64 for a MIME body: lines of at most 76 characters, each ended by CRLF
 // (nothing at all for zero bytes).

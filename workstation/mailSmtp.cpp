@@ -5,6 +5,7 @@
 // anything malformed ends the session without another command.
 #include "workstation/mailSmtp.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "workstation/mailCodec.h"
@@ -60,7 +61,41 @@ static void endSession(SmtpSession& s, const std::string& why)
         s.errorText = why;
     }
     s.step = SMTP_CLOSED;
-    s.output.clear();
+    mailWipe(s.output);
+}
+
+// Room for `more` bytes of output. The output may hold the password's line,
+// so it never grows in place (that would free a copy unwiped): it moves to a
+// new buffer and the old one is wiped. Its capacity is at least the size of
+// a string object, so it is never stored inside the object, and handing it
+// out (a swap) passes the buffer on instead of copying its bytes.
+static void reserveOutput(SmtpSession& s, size_t more)
+{
+    size_t need = std::max(s.output.size() + more, sizeof(std::string));
+    if (need <= s.output.capacity())
+        return;
+    std::string grown;
+    grown.reserve(need);
+    grown.append(s.output);
+    mailWipe(s.output);
+    s.output.swap(grown);
+}
+
+static void send(SmtpSession& s, SmtpStep next, const std::string& command)
+{
+    reserveOutput(s, command.size() + 2);
+    s.output += command;
+    s.output += "\r\n";
+    s.step = next;
+}
+
+// The password's line, encoded straight into the output.
+static void sendPassword(SmtpSession& s, SmtpStep next)
+{
+    reserveOutput(s, (s.password.size() + 2) / 3 * 4 + 2);
+    base64Append(s.password.data(), s.password.size(), s.output);
+    s.output += "\r\n";
+    s.step = next;
 }
 
 // The relay refused a step: note why and leave politely with QUIT.
@@ -68,15 +103,9 @@ static void refuse(SmtpSession& s, const std::string& why)
 {
     s.failed = true;
     s.errorText = why;
-    s.output = "QUIT\r\n";
+    mailWipe(s.output);
     s.quitSent = true;
-    s.step = SMTP_QUIT;
-}
-
-static void send(SmtpSession& s, SmtpStep next, const std::string& command)
-{
-    s.output += command + "\r\n";
-    s.step = next;
+    send(s, SMTP_QUIT, "QUIT");
 }
 
 static std::string upper(const std::string& text)
@@ -136,7 +165,7 @@ static void onReply(SmtpSession& s)
     case SMTP_AUTH_USER:
         if (code != 334)
             return refuse(s, "login user name refused: " + printableReply(s));
-        return send(s, SMTP_AUTH_PASSWORD, base64Encode(s.password.data(), s.password.size()));
+        return sendPassword(s, SMTP_AUTH_PASSWORD);
     case SMTP_AUTH_PASSWORD:
         if (code != 235)
             return refuse(s, "login refused: " + printableReply(s));

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+#include "workstation/mailSecret.h"
+
 enum SmtpStep {
     SMTP_GREETING,       // waiting for 220
     SMTP_EHLO,           // EHLO sent in clear
@@ -35,7 +37,7 @@ struct SmtpSession {
     // What to send; set before the first byte arrives.
     std::string heloName;
     std::string user;
-    std::string password;
+    MailSecret password;       // sent only base64-encoded, after TLS
     std::string sender;
     std::string recipient;
     std::string dataBlock;     // smtpDataBlock of the message
@@ -46,7 +48,8 @@ struct SmtpSession {
     int replyCode = 0;         // of the reply being read, 0 between replies
     std::string replyText;     // its lines, joined by " | "
     int replyLines = 0;
-    std::string output;        // commands not yet handed out
+    std::string output;        // commands not yet handed out; wiped, never
+                               // left behind, as it may hold the password
     size_t bodyHandedOut = 0;
     bool offersStartTls = false;
     bool offersAuthLogin = false;

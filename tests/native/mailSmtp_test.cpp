@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "tests/common/secretTrace.h"
 #include "workstation/mailMime.h"
 #include "workstation/mailSmtp.h"
 
@@ -284,4 +286,29 @@ TEST(MailSmtp, EmptyPasswordIsSentAsAnEmptyLine)
     script.resize(8);
     play(s, script);
     EXPECT_EQ(s.step, SMTP_MAIL_FROM);
+}
+
+TEST(MailSmtp, NoCopyOfThePasswordOrItsLineStaysInTheSession)
+{
+    const struct {
+        const char* what;
+        const char* replies;  // after AUTH LOGIN and the user name
+        const char* sent;
+    } cases[] = {
+        {"password line handed out", "334 UGFzc3dvcmQ6\r\n", "czNjcmV0IQ==\r\n"},
+        {"password line dropped by a malformed reply", "334 UGFzc3dvcmQ6\r\nbogus\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        alignas(SmtpSession) unsigned char storage[sizeof(SmtpSession)];
+        SmtpSession* s = new (storage) SmtpSession(newSession());
+        std::vector<Step> script = successfulScript();
+        script.resize(6);
+        play(*s, script);
+        smtpReceive(*s, c.replies, std::string(c.replies).size());
+        EXPECT_EQ(drain(*s), c.sent) << c.what;
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
+        s->~SmtpSession();
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, "s3cret!")) << c.what;
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
+    }
 }

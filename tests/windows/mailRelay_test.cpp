@@ -27,6 +27,7 @@
 #include "resources/resource.h"
 #include "scriptedDialog.h"
 #include "tests/common/base64Decode.h"
+#include "tests/common/secretTrace.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/mailCodec.h"
@@ -381,6 +382,36 @@ TEST_F(MailRelay, SavedExamReachesTheRelayOverTls)
     EXPECT_TRUE(lineSeen(L"Send Email Status: HIPAA complaint email successfully sent.\n"));
     expectNoSecretInLog({L"relay-pass-1", GUID_RIGHT_PASSWORD, L"D29A04A77B1691D3721F33123B8EABED",
                          L"Ann Lee", L"O'Brien", L"555-0100", L"Note <1>", examPath});
+}
+
+namespace {
+// The object bytes of the job sendExamEmail built, as they stand after its send.
+std::string sentJobBytes;
+std::string sentJobPassword;
+
+void keepSentJob(const MailJob& job)
+{
+    sentJobBytes.assign(reinterpret_cast<const char*>(&job), sizeof job);
+    sentJobPassword.assign(job.password.data(), job.password.size());
+}
+}  // namespace
+
+TEST_F(MailRelay, TheDialogsJobHoldsNoPasswordOnceTheSendIsUnderWay)
+{
+    sentJobBytes = sentJobPassword = "not called";
+    sentMailJobHook = keepSentJob;
+    EXPECT_EQ(send(typed()), IDC_SEND_EMAIL_CONTINUE);
+    sentMailJobHook = nullptr;
+    expectOneBox(L"HIPAA complaint email successfully sent.", L"Send Email Status");
+    std::vector<Event> events = connectionEvents("user", mailbox);
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[4].fields["password"], RELAY_PASSWORD);  // the job did carry it
+
+    ASSERT_EQ(sentJobBytes.size(), sizeof(MailJob));
+    EXPECT_TRUE(sentJobPassword.empty());
+    // Short enough to be kept inside the job's own bytes, where a plain move
+    // would have left it.
+    EXPECT_FALSE(holdsPartOf(sentJobBytes.data(), sentJobBytes.size(), RELAY_PASSWORD));
 }
 
 TEST_F(MailRelay, AddressWithTrailingBlanksIsSentWithoutThem)

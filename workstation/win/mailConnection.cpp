@@ -177,13 +177,38 @@ static const DWORD HANDSHAKE_FLAGS = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DE
                                      ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
                                      ISC_REQ_MANUAL_CRED_VALIDATION;
 
+INITIALIZE_SECURITY_CONTEXT_FN_W mailInitializeSecurityContextHook = nullptr;
+FREE_CONTEXT_BUFFER_FN mailFreeContextBufferHook = nullptr;
+
+// InitializeSecurityContextW on the connection's credentials, always with the
+// relay's host as the target name (SNI and Schannel's session cache).
+static SECURITY_STATUS initializeContext(MailConnection& c, CtxtHandle* context, DWORD flags,
+                                         SecBufferDesc* input, CtxtHandle* newContext,
+                                         SecBufferDesc* output)
+{
+    INITIALIZE_SECURITY_CONTEXT_FN_W call = mailInitializeSecurityContextHook != nullptr
+                                                ? mailInitializeSecurityContextHook
+                                                : InitializeSecurityContextW;
+    unsigned long returned = 0;
+    return call(&c.credentials, context, const_cast<wchar_t*>(c.host.c_str()), flags, 0, 0, input, 0,
+                newContext, output, &returned, nullptr);
+}
+
+static void freeContextBuffer(void* buffer)
+{
+    if (mailFreeContextBufferHook != nullptr)
+        mailFreeContextBufferHook(buffer);
+    else
+        FreeContextBuffer(buffer);
+}
+
 static bool sendToken(MailConnection& c, SecBuffer& token, std::string& error)
 {
     bool ok = true;
     if (token.pvBuffer != nullptr && token.cbBuffer > 0)
         ok = sendRaw(c, static_cast<const char*>(token.pvBuffer), token.cbBuffer, error);
     if (token.pvBuffer != nullptr)
-        FreeContextBuffer(token.pvBuffer);
+        freeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
     return ok;
 }
@@ -192,6 +217,7 @@ static bool sendToken(MailConnection& c, SecBuffer& token, std::string& error)
 // Schannel reports the handshake complete. Leftover bytes stay in cipherIn.
 static bool continueHandshake(MailConnection& c, std::string& error)
 {
+    DWORD flags = HANDSHAKE_FLAGS;
     bool needMore = c.cipherIn.empty();
     for (;;) {
         if (needMore) {
@@ -212,14 +238,23 @@ static bool continueHandshake(MailConnection& c, std::string& error)
         SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
         SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
         SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-        unsigned long returned = 0;
-        SECURITY_STATUS status = InitializeSecurityContextW(
-            &c.credentials, &c.context, const_cast<wchar_t*>(c.host.c_str()), HANDSHAKE_FLAGS, 0, 0,
-            &inDesc, 0, nullptr, &outDesc, &returned, nullptr);
+        SECURITY_STATUS status = initializeContext(c, &c.context, flags, &inDesc, nullptr, &outDesc);
         if (status == SEC_E_INCOMPLETE_MESSAGE) {
             if (out.pvBuffer != nullptr)
-                FreeContextBuffer(out.pvBuffer);
+                freeContextBuffer(out.pvBuffer);
             needMore = true;
+            continue;
+        }
+        if (status == SEC_I_INCOMPLETE_CREDENTIALS && (flags & ISC_REQ_USE_SUPPLIED_CREDS) == 0) {
+            // The relay asked for a client certificate and our credentials
+            // have none (SCH_CRED_NO_DEFAULT_CREDS). Schannel consumed none of
+            // the input: the same input again, now saying to go on with the
+            // credentials as supplied, that is, without a certificate. The
+            // relay waits for our answer, so nothing is read meanwhile.
+            if (out.pvBuffer != nullptr)
+                freeContextBuffer(out.pvBuffer);
+            flags |= ISC_REQ_USE_SUPPLIED_CREDS;
+            needMore = false;
             continue;
         }
         // A failure may still carry an alert for the relay.
@@ -239,7 +274,7 @@ static bool continueHandshake(MailConnection& c, std::string& error)
             c.cipherIn.clear();
         if (status == SEC_E_OK)
             return true;
-        if (status != SEC_I_CONTINUE_NEEDED && status != SEC_I_INCOMPLETE_CREDENTIALS) {
+        if (status != SEC_I_CONTINUE_NEEDED) {
             error = hexCode("TLS handshake stopped", static_cast<unsigned long>(status));
             return false;
         }
@@ -355,13 +390,10 @@ bool mailStartTls(MailConnection& c, std::string& error)
 
     SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-    unsigned long returned = 0;
-    status = InitializeSecurityContextW(&c.credentials, nullptr, const_cast<wchar_t*>(c.host.c_str()),
-                                        HANDSHAKE_FLAGS, 0, 0, nullptr, 0, &c.context, &outDesc,
-                                        &returned, nullptr);
+    status = initializeContext(c, nullptr, HANDSHAKE_FLAGS, nullptr, &c.context, &outDesc);
     if (status != SEC_I_CONTINUE_NEEDED) {
         if (out.pvBuffer != nullptr)
-            FreeContextBuffer(out.pvBuffer);
+            freeContextBuffer(out.pvBuffer);
         error = hexCode("TLS handshake could not start", static_cast<unsigned long>(status));
         return false;
     }
@@ -400,6 +432,8 @@ bool mailSend(MailConnection& c, const std::string& data, std::string& error)
         SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
         SECURITY_STATUS status = EncryptMessage(&c.context, 0, &desc, 0);
         if (status != SEC_E_OK) {
+            // Not enciphered: the record still holds the line, maybe the login.
+            SecureZeroMemory(record.data(), record.size());
             error = hexCode("TLS encipher failed", static_cast<unsigned long>(status));
             return false;
         }
@@ -462,10 +496,7 @@ void mailClose(MailConnection& c)
         if (ApplyControlToken(&c.context, &tokenDesc) == SEC_E_OK) {
             SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
             SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-            unsigned long returned = 0;
-            InitializeSecurityContextW(&c.credentials, &c.context, const_cast<wchar_t*>(c.host.c_str()),
-                                       HANDSHAKE_FLAGS, 0, 0, nullptr, 0, nullptr, &outDesc, &returned,
-                                       nullptr);
+            initializeContext(c, &c.context, HANDSHAKE_FLAGS, nullptr, nullptr, &outDesc);
             std::string ignored;
             sendToken(c, out, ignored);
         }

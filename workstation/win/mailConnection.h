@@ -33,6 +33,12 @@ struct MailConnection {
     std::string cipherIn;                // received TLS records not yet deciphered
 };
 
+// The Schannel calls of the handshake, behind seams so that a test can play
+// Schannel's part (Wine's never asks for a client certificate, as Windows does
+// when a relay requests one): null, the default, is the platform's function.
+extern INITIALIZE_SECURITY_CONTEXT_FN_W mailInitializeSecurityContextHook;
+extern FREE_CONTEXT_BUFFER_FN mailFreeContextBufferHook;
+
 // Resolves the host and connects to the first address that answers within
 // connectTimeoutMs (and before the deadline). False with a reason otherwise.
 bool mailConnect(MailConnection& c, const std::wstring& host, unsigned short port,

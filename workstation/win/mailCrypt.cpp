@@ -13,13 +13,6 @@
 
 static const size_t AES_BLOCK = 16;
 
-void mailWipe(std::string& secret)
-{
-    if (!secret.empty())
-        SecureZeroMemory(&secret[0], secret.size());
-    secret.clear();
-}
-
 static bool decipherBlocks(const std::vector<uint8_t>& key, std::vector<uint8_t> iv,
                            std::vector<uint8_t>& data)
 {
@@ -53,9 +46,9 @@ static bool decipherBlocks(const std::vector<uint8_t>& key, std::vector<uint8_t>
 }
 
 bool mailDecipher(const wchar_t* keyHex, const wchar_t* ivHex, const wchar_t* cipherHex,
-                  std::string& plain)
+                  MailSecret& plain)
 {
-    mailWipe(plain);
+    plain.clear();
     std::vector<uint8_t> key, iv, data;
     bool shapesOk = hexDecode(keyHex, key) && key.size() == 32 && hexDecode(ivHex, iv) &&
                     iv.size() == AES_BLOCK && hexDecode(cipherHex, data) && !data.empty() &&

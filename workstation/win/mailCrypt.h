@@ -3,13 +3,10 @@
 // the password's bytes out. PKCS#7 block padding, as the stored text was made.
 #pragma once
 
-#include <string>
+#include "workstation/mailSecret.h"
 
 // False, with `plain` emptied, when the key is not 64 hex digits, the vector
 // not 32, the cipher text not a whole number of 16-byte blocks, or the padding
 // that comes out is not valid (what a wrong key almost always gives).
 bool mailDecipher(const wchar_t* keyHex, const wchar_t* ivHex, const wchar_t* cipherHex,
-                  std::string& plain);
-
-// Overwrites a text that held a secret before it is released.
-void mailWipe(std::string& secret);
+                  MailSecret& plain);

@@ -7,9 +7,9 @@
 
 #include "workstation/debugPrint.h"
 #include "workstation/mailMime.h"
+#include "workstation/mailSecret.h"
 #include "workstation/mailSmtp.h"
 #include "workstation/win/mailConnection.h"
-#include "workstation/win/mailCrypt.h"
 
 unsigned long mailConnectTimeoutMs = 30000;
 unsigned long mailSendTimeoutMs = 120000;
@@ -20,7 +20,6 @@ MailTask::~MailTask()
 {
     if (finishedEvent != nullptr)
         CloseHandle(finishedEvent);
-    mailWipe(job.password);
 }
 
 static void noteProgress(MailTask& task, const SmtpSession& session)
@@ -66,8 +65,7 @@ static void workerMain(std::shared_ptr<MailTask> task)
     MailJob& job = task->job;
     SmtpSession s;
     s.user = job.user;
-    s.password = job.password;
-    mailWipe(job.password);
+    s.password = std::move(job.password);
     s.sender = job.sender;
     s.recipient = job.recipient;
     s.dataBlock = smtpDataBlock(job.message);
@@ -90,7 +88,7 @@ static void workerMain(std::shared_ptr<MailTask> task)
     mailClose(c);
     if (started == 0)
         WSACleanup();
-    mailWipe(s.password);
+    s.password.clear();
 
     // A message the relay accepted counts as sent even when the time ran out
     // while waiting for the answer to QUIT.
@@ -122,7 +120,6 @@ std::shared_ptr<MailTask> mailRunTask(MailJob job, std::string& error)
 {
     std::shared_ptr<MailTask> task = std::make_shared<MailTask>();
     task->job = std::move(job);
-    mailWipe(job.password);
     task->finishedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (task->finishedEvent == nullptr) {
         error = "the task's event could not be created";

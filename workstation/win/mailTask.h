@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+#include "workstation/mailSecret.h"
+
 // Status codes of a task; only COMPLETED means the send ran to its end (its
 // result then says whether the relay accepted the message).
 const int TASK_STATUS_RUNNING = 4;
@@ -29,7 +31,7 @@ struct MailJob {
     std::wstring host;
     unsigned short port = 587;
     std::string user;
-    std::string password;   // wiped when the worker is done with it
+    MailSecret password;    // a move leaves no copy behind
     std::string sender;
     std::string recipient;
     std::string message;    // the whole MIME message

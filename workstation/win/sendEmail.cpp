@@ -48,6 +48,8 @@ static const LONGLONG LARGEST_ATTACHMENT = 64LL * 1024 * 1024;
 // limit before it stops waiting.
 static const ULONGLONG WAIT_MARGIN_MS = 15000;
 
+SentMailJobHook sentMailJobHook = nullptr;
+
 static std::wstring dialogText(HWND hDlg, int id, int chars)
 {
     std::vector<wchar_t> buffer(static_cast<size_t>(chars) + 1, 0);
@@ -226,10 +228,8 @@ bool sendExamEmail(HWND hDlg)
     // 7 to 11. Password, message, and the worker. A failure here leaves the
     // dialog open with "Continue" disabled.
     MailJob job;
-    if (!prepareJob(subject, body, address, attachPath, job)) {
-        mailWipe(job.password);
+    if (!prepareJob(subject, body, address, attachPath, job))
         return false;
-    }
     std::string error;
     std::shared_ptr<MailTask> task = mailRunTask(std::move(job), error);
     if (!task) {
@@ -272,6 +272,8 @@ bool sendExamEmail(HWND hDlg)
         appMessageBox(hDlg, L"Connection to SMTP server not closed cleanly.\n", caption, MB_OK);
     }
     task.reset();
+    if (sentMailJobHook != nullptr)
+        sentMailJobHook(job);
     EnableWindow(GetDlgItem(hDlg, IDC_SEND_EMAIL_CONTINUE), TRUE);
     ShowWindow(hDlg, SW_HIDE);
     appMessageBox(hDlg, text, caption, MB_OK);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+struct MailJob;
+
 // Dialog procedure of template 146, opened modally by the main window's "Send".
 INT_PTR CALLBACK dlgSendEmail(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -12,3 +14,8 @@ INT_PTR CALLBACK dlgSendEmail(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPa
 // result for the practitioner (the dialog then closes); false when the dialog
 // is to stay open.
 bool sendExamEmail(HWND hDlg);
+
+// Tests look at the job that sendExamEmail built once its send has ended (by
+// then it must hold no password): null, the default, is nothing.
+using SentMailJobHook = void (*)(const MailJob& job);
+extern SentMailJobHook sentMailJobHook;
