@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "testFiles.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/kelvoFile.h"
@@ -21,8 +22,6 @@
 #include "workstation/win/programEntry.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // What the file dialog answers: a file name relative to the test folder (or a
 // full path), the filter chosen, or a cancel.
@@ -63,78 +62,6 @@ BOOL failOneWrite(HANDLE file, const void* data, DWORD size, DWORD* written)
         return FALSE;
     }
     return WriteFile(file, data, size, written, nullptr);
-}
-
-std::wstring makeTestFolder()
-{
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    wchar_t folder[MAX_PATH];
-    swprintf(folder, MAX_PATH, L"%lsexamSave-%lu-%lu\\", temp, (unsigned long)GetCurrentProcessId(),
-             (unsigned long)GetTickCount());
-    CreateDirectoryW(folder, nullptr);
-    return folder;
-}
-
-long long fileSize(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return -1;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-Bytes readAll(const std::wstring& path)
-{
-    Bytes bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    bytes.resize(static_cast<size_t>(GetFileSize(file, nullptr)));
-    DWORD got = 0;
-    if (!bytes.empty())
-        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-}
-
-void writeAllBytes(const std::wstring& path, const Bytes& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    if (!bytes.empty())
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::vector<std::wstring> folderNames(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
-            names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
-// Removes a test folder with its files and sub-folders.
-void removeFolder(const std::wstring& folder)
-{
-    for (const std::wstring& name : folderNames(folder)) {
-        std::wstring full = folder + name;
-        if (GetFileAttributesW(full.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
-            removeFolder(full + L"\\");
-        else
-            DeleteFileW(full.c_str());
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 uint32_t le32(const Bytes& b, size_t at)
@@ -183,7 +110,7 @@ protected:
         ASSERT_NE(window, nullptr);
         pumpMessagesFor(200);
         recordMessageBoxes(IDOK);
-        testFolder = makeTestFolder();
+        testFolder = makeTestFolder(L"examSave");
         wcsncpy(lastSavePath, testFolder.c_str(), SAVE_PATH_CHARS - 1);
         answer = DialogAnswer();
         dialogCalls = 0;
@@ -591,7 +518,7 @@ TEST_F(ExamSave, ImportOfARawFrameKeepsSettingsAndPatient)
     Bytes raw(38400);
     for (size_t i = 0; i < raw.size(); ++i)
         raw[i] = static_cast<uint8_t>(i * 3);
-    writeAllBytes(path(L"frame.kelvo"), raw);
+    ASSERT_TRUE(writeAllBytes(path(L"frame.kelvo"), raw));
     hotZoneWidth = 17;
     setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
     std::wstring title = windowText(window);
@@ -614,7 +541,7 @@ TEST_F(ExamSave, ImportOfABadTrailerStillShowsTheFrame)
     for (Case c : {Case{6, 300}, Case{5, 120}, Case{3, 300}}) {
         Bytes file(38400 + c.trailer, 0x41);
         std::memcpy(&file[38400], &c.version, 4);
-        writeAllBytes(path(L"bad.kelvo"), file);
+        ASSERT_TRUE(writeAllBytes(path(L"bad.kelvo"), file));
         hotZoneWidth = 17;
         setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
         answer.name = L"bad.kelvo";
@@ -627,8 +554,8 @@ TEST_F(ExamSave, ImportOfABadTrailerStillShowsTheFrame)
 
 TEST_F(ExamSave, ShortFileIsRefused)
 {
-    writeAllBytes(path(L"short.kelvo"), Bytes(38399, 0x11));
-    writeAllBytes(path(L"empty.y16"), Bytes());
+    ASSERT_TRUE(writeAllBytes(path(L"short.kelvo"), Bytes(38399, 0x11)));
+    ASSERT_TRUE(writeAllBytes(path(L"empty.y16"), Bytes()));
     Bytes frameBefore(reinterpret_cast<uint8_t*>(appFrameBuffer), reinterpret_cast<uint8_t*>(appFrameBuffer) + 38400);
     for (const wchar_t* name : {L"short.kelvo", L"empty.y16"}) {
         answer.name = name;
@@ -678,7 +605,7 @@ TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
 {
     // A handle without read access makes the read fail: the size line comes
     // first, then the error with its code, and nothing is applied.
-    writeAllBytes(path(L"t.kelvo"), Bytes(300, 0));
+    ASSERT_TRUE(writeAllBytes(path(L"t.kelvo"), Bytes(300, 0)));
     HANDLE file = CreateFileW(path(L"t.kelvo").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     hotZoneWidth = 19;
@@ -701,7 +628,7 @@ TEST_F(ExamSave, SizeLineNamesTheWholeTrailer)
         Bytes trailer(size, 0);
         trailer[0] = 5;
         trailer[112] = 23;  // hotZoneWidth
-        writeAllBytes(path(L"t.kelvo"), trailer);
+        ASSERT_TRUE(writeAllBytes(path(L"t.kelvo"), trailer));
         HANDLE file = CreateFileW(path(L"t.kelvo").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         hotZoneWidth = 19;
@@ -759,7 +686,7 @@ protected:
     {
         captureDebugLines();
         recordMessageBoxes(IDOK);
-        testFolder = makeTestFolder();
+        testFolder = makeTestFolder(L"examSave");
         wcsncpy(lastSavePath, testFolder.c_str(), SAVE_PATH_CHARS - 1);
         hEvent_StillReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         hEvent_UpdateDisplay = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -770,7 +697,7 @@ protected:
         Bytes file(38700, 0x22);
         uint32_t version = 5;
         std::memcpy(&file[38400], &version, 4);
-        writeAllBytes(path(L"exam.kelvo"), file);
+        ASSERT_TRUE(writeAllBytes(path(L"exam.kelvo"), file));
         fillFrame(0);
         importBackup.paletteIndex = 77;
         displayState = DISPLAY_PREVIEW;

@@ -12,6 +12,8 @@
 #include "imaging/palette.h"
 #include "imaging/upscale.h"
 #include "resources/resource.h"
+#include "mainWindowSupport.h"
+#include "testFiles.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/kelvoFile.h"
@@ -77,42 +79,6 @@ BOOL answerDialog(OPENFILENAMEW* ofn, bool)
     return TRUE;
 }
 
-std::vector<uint8_t> readFileBytes(const std::wstring& path)
-{
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
-    DWORD got = 0;
-    if (!bytes.empty())
-        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
-}
-
-std::vector<std::wstring> filesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
-void emptyFolder(const std::wstring& folder)
-{
-    for (const std::wstring& name : filesIn(folder))
-        DeleteFileW((folder + name).c_str());
-}
-
 // An exam file with the gradient frame, saved with `palette` and the patient
 // `lastName`; the program's settings are the defaults again afterwards.
 void writeExamFile(const wchar_t* name, uint32_t palette, const wchar_t* lastName)
@@ -132,29 +98,13 @@ void writeExamFile(const wchar_t* name, uint32_t palette, const wchar_t* lastNam
     AppLoadDefaults();
     patientLastName[0] = patientFirstName[0] = patientId[0] = patientRegion[0] = 0;
 
-    HANDLE file = CreateFileW((testFolder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(writeAllBytes(testFolder + name, bytes));
 }
 
 // A button of the main window as a click sends it.
 void command(int id)
 {
     SendMessageW(ghWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(ghWnd, id)));
-}
-
-std::wstring controlText(int id)
-{
-    wchar_t text[100] = {};
-    GetDlgItemTextW(ghWnd, id, text, 100);
-    return text;
-}
-
-bool controlEnabled(int id)
-{
-    return IsWindowEnabled(GetDlgItem(ghWnd, id)) != FALSE;
 }
 
 void pressKey(WPARAM key)
@@ -174,13 +124,7 @@ protected:
         platform.camera.frameIntervalMs = 2;
         platform.camera.fillSample = numberedSample;
         useTestSettingsKey();
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        wchar_t folder[MAX_PATH];
-        swprintf(folder, MAX_PATH, L"%lsstillOnScreen-%lu-%lu\\", temp, (unsigned long)GetCurrentProcessId(),
-                 (unsigned long)GetTickCount());
-        CreateDirectoryW(folder, nullptr);
-        testFolder = folder;
+        testFolder = makeTestFolder(L"stillOnScreen");
         exams = testFolder + L"exams\\";
         CreateDirectoryW(exams.c_str(), nullptr);
         writeExamFile(L"a.kelvo", PALETTE_GLOBOW, L"filea");
@@ -196,10 +140,7 @@ protected:
         }
         examFileDialogHook = nullptr;
         platform.uninstall();
-        emptyFolder(exams);
-        RemoveDirectoryW(exams.c_str());
-        emptyFolder(testFolder);
-        RemoveDirectoryW(testFolder.c_str());
+        removeFolder(testFolder);
     }
 
     // Starts the program, with the camera plugged in or not, and types the
@@ -324,14 +265,14 @@ TEST_F(StillOnScreen, CameraArrivingDuringAnImportedStillLeavesItToBeSaved)
     // The save writes the exam's own frame, under its own name.
     answerName = L"exams\\saved.kelvo";
     command(IDC_SAVE_TO_FILE);
-    std::vector<uint8_t> saved = readFileBytes(exams + L"saved.kelvo");
+    Bytes saved = readAll(exams + L"saved.kelvo");
     ASSERT_GE(saved.size(), (size_t)FRAME_BYTES);
     for (int i = 0; i < FRAME_PIXELS; i++) {
         uint16_t v;
         std::memcpy(&v, &saved[2 * i], 2);
         ASSERT_EQ(v, fileFrameValue(i)) << "pixel " << i;
     }
-    EXPECT_EQ(readFileBytes(testFolder + L"a.kelvo").size(), (size_t)FRAME_BYTES + KELVO_TRAILER_BYTES);
+    EXPECT_EQ(readAll(testFolder + L"a.kelvo").size(), (size_t)FRAME_BYTES + KELVO_TRAILER_BYTES);
 
     // Leaving it starts the live preview, with the live settings and nothing
     // to save.
@@ -458,7 +399,8 @@ TEST_F(StillOnScreen, RemoteKeysRightAfterACaptureNeverSaveOrTakeAHalfMadeExam)
     for (int round = 0; round < 24; round++) {
         const bool discard = round % 2 == 1;
         SCOPED_TRACE(testing::Message() << "round " << round << (discard ? ", Page Up" : ", Page Down"));
-        emptyFolder(exams);
+        removeFolder(exams);
+        CreateDirectoryW(exams.c_str(), nullptr);
         const size_t linesBefore = capturedDebugLines().size();
         pressKey(VK_NEXT);
         const DWORD gap = 1 + random() % 40;
@@ -478,14 +420,14 @@ TEST_F(StillOnScreen, RemoteKeysRightAfterACaptureNeverSaveOrTakeAHalfMadeExam)
                 EXPECT_EQ(displayState, DISPLAY_PREVIEW) << "a still nobody asked for followed the discarded one";
             }
         } else {
-            const bool filesSaved = !filesIn(exams).empty();
+            const bool filesSaved = !folderNames(exams).empty();
             EXPECT_EQ(examSaved, filesSaved ? 1u : 0u) << "the exam on screen and the files disagree";
             if (filesSaved) {
-                std::vector<std::wstring> names = filesIn(exams);
+                std::vector<std::wstring> names = folderNames(exams);
                 for (const std::wstring& name : names) {
                     if (name.size() < 6 || name.compare(name.size() - 6, 6, L".kelvo") != 0)
                         continue;
-                    std::vector<uint8_t> saved = readFileBytes(exams + name);
+                    Bytes saved = readAll(exams + name);
                     ASSERT_GE(saved.size(), (size_t)FRAME_BYTES);
                     EXPECT_EQ(std::memcmp(saved.data(), appFrameBuffer, FRAME_BYTES), 0)
                         << "the saved frame is not the still's";
