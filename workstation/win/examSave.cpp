@@ -489,11 +489,6 @@ void saveLiveSettings(HWND mainWindow)
     paletteStepC = stepC;
     bodyTemperatureMinimumC = bodyMinimumC;
     bodyTemperatureMinimumRaw = bodyMinimumRaw;
-    // A redraw in between would have drawn the still with the other values.
-    if (hEvent_UpdateDisplay != nullptr) {
-        newFrame = 1;
-        SetEvent(hEvent_UpdateDisplay);
-    }
 }
 
 void dlgSave(HWND hDlg, int useSaveDlg)

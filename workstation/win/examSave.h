@@ -57,7 +57,8 @@ void restoreImportBackup();
 
 // Writes the settings to the registry as the practitioner keeps them: while an
 // imported still is on screen, the live values that the import set aside
-// rather than the exam file's.
+// rather than the exam file's. While the program runs on, the caller asks for
+// a redraw afterwards: one made meanwhile may have used the values set aside.
 void saveLiveSettings(HWND mainWindow);
 
 // The save and open dialogs, behind a seam for tests: null (the default) shows
