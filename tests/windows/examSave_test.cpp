@@ -19,6 +19,7 @@
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
 #include "workstation/win/examSave.h"
+#include "workstation/win/importBackup.h"
 #include "workstation/win/programEntry.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "workstation/win/appHandles.h"
 #include "workstation/win/captureFlow.h"
 #include "workstation/win/examSave.h"
+#include "workstation/win/importBackup.h"
 #include "workstation/win/programEntry.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "workstation/debugPrint.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
-#include "workstation/win/examSave.h"
+#include "workstation/win/importBackup.h"
 #include "workstation/win/messageBox.h"
 #include "workstation/win/settingsStore.h"
 #include "workstation/win/sound.h"

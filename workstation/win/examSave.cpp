@@ -27,12 +27,12 @@
 #include "workstation/win/appHandles.h"
 #include "workstation/win/captureFlow.h"
 #include "workstation/win/displayOptions.h"
+#include "workstation/win/importBackup.h"
 #include "workstation/win/messageBox.h"
 #include "workstation/win/settingsStore.h"
 #include "workstation/win/sound.h"
 #include "workstation/win/uiWait.h"
 
-ImportBackup importBackup;
 ExamFileDialog examFileDialogHook = nullptr;
 ExamFileWrite examFileWriteHook = nullptr;
 ExamFileRead examFileReadHook = nullptr;
@@ -63,11 +63,6 @@ const wchar_t* const NO_HAND_OVER_TEXT =
 const wchar_t* const TEST_BACKGROUND_TEXT =
     L"The exam cannot be saved while Test Background is on: the picture saved beside it would not be the "
     L"exam's.\n\nPlease turn Test Background off in Advanced Settings and save again.";
-
-// True while importBackup holds the live settings that leaving the imported
-// still on screen puts back. An import that froze a captured still instead (a
-// capture request came first) leaves nothing to put back.
-bool backupForImportedStill = false;
 
 struct PatientEdit {
     int controlId;
@@ -374,123 +369,6 @@ int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
     return kelvoApply(got > 0 ? trailer : nullptr, got);
 }
 
-// The live values that an import sets aside, copied into `b`.
-static void copyLiveSettings(ImportBackup& b)
-{
-    b.paletteIndex = paletteIndex;
-    b.paletteAutoRange = paletteAutoRange;
-    copyText(b.paletteBaseStr, 16, paletteBaseStr);
-    copyText(b.paletteMaxStr, 16, paletteMaxStr);
-    copyText(b.bodyTemperatureMinimumStr, 16, bodyTemperatureMinimumStr);
-    b.displaySpine = displaySpine;
-    b.displayDifferenceArrows = displayDifferenceArrows;
-    b.displayHotZoneRegions = displayHotZoneRegions;
-    b.displayDifferencePercentage = displayDifferencePercentage;
-    b.displayTemperatureTarget = displayTemperatureTarget;
-    b.hotZoneOffset = hotZoneOffset;
-    b.hotZoneWidth = hotZoneWidth;
-    b.hotZoneMultiplier = hotZoneMultiplier;
-    b.hotZoneAlgorithm = hotZoneAlgorithm;
-    b.arrowPaletteBase = arrowPaletteBase;
-    b.arrowPaletteMultiplier = arrowPaletteMultiplier;
-    b.displayTargetHigh = displayTargetHigh;
-    b.displayTargetLow = displayTargetLow;
-    b.displayTargetAvg = displayTargetAvg;
-    b.displayComparisonTarget = displayComparisonTarget;
-    b.displayDeltaValues = displayDeltaValues;
-    b.temperatureScale = temperatureScale;
-    b.examType = examType;
-    b.testBackground = testBackground;
-    b.whiteColdPixel = whiteColdPixel;
-    b.hidePatientInfo = hidePatientInfo;
-    b.targetLeft = temperatureTargetRect.left;
-    b.targetTop = temperatureTargetRect.top;
-    b.targetRight = temperatureTargetRect.right;
-    b.targetBottom = temperatureTargetRect.bottom;
-    copyText(b.patientLastName, 32, patientLastName);
-    copyText(b.patientFirstName, 32, patientFirstName);
-    copyText(b.patientId, 16, patientId);
-    copyText(b.patientRegion, 32, patientRegion);
-}
-
-// The live values set from `b`.
-static void setLiveSettings(const ImportBackup& b)
-{
-    paletteIndex = b.paletteIndex;
-    paletteAutoRange = b.paletteAutoRange;
-    copyText(paletteBaseStr, PALETTE_TEXT_CHARS, b.paletteBaseStr);
-    copyText(paletteMaxStr, PALETTE_TEXT_CHARS, b.paletteMaxStr);
-    copyText(bodyTemperatureMinimumStr, PALETTE_TEXT_CHARS, b.bodyTemperatureMinimumStr);
-    displaySpine = b.displaySpine;
-    displayDifferenceArrows = b.displayDifferenceArrows;
-    displayHotZoneRegions = b.displayHotZoneRegions;
-    displayDifferencePercentage = b.displayDifferencePercentage;
-    displayTemperatureTarget = b.displayTemperatureTarget;
-    hotZoneOffset = b.hotZoneOffset;
-    hotZoneWidth = b.hotZoneWidth;
-    hotZoneMultiplier = b.hotZoneMultiplier;
-    hotZoneAlgorithm = b.hotZoneAlgorithm;
-    arrowPaletteBase = b.arrowPaletteBase;
-    arrowPaletteMultiplier = b.arrowPaletteMultiplier;
-    displayTargetHigh = b.displayTargetHigh;
-    displayTargetLow = b.displayTargetLow;
-    displayTargetAvg = b.displayTargetAvg;
-    displayComparisonTarget = b.displayComparisonTarget;
-    displayDeltaValues = b.displayDeltaValues;
-    temperatureScale = b.temperatureScale;
-    examType = b.examType;
-    testBackground = b.testBackground;
-    whiteColdPixel = b.whiteColdPixel;
-    hidePatientInfo = b.hidePatientInfo;
-    temperatureTargetRect.left = b.targetLeft;
-    temperatureTargetRect.top = b.targetTop;
-    temperatureTargetRect.right = b.targetRight;
-    temperatureTargetRect.bottom = b.targetBottom;
-    copyText(patientLastName, PATIENT_NAME_CHARS, b.patientLastName);
-    copyText(patientFirstName, PATIENT_NAME_CHARS, b.patientFirstName);
-    copyText(patientId, PATIENT_ID_CHARS, b.patientId);
-    copyText(patientRegion, PATIENT_REGION_CHARS, b.patientRegion);
-}
-
-void takeImportBackup()
-{
-    copyLiveSettings(importBackup);
-}
-
-void restoreImportBackup()
-{
-    setLiveSettings(importBackup);
-    backupForImportedStill = false;
-}
-
-void saveLiveSettings(HWND mainWindow)
-{
-    if (displayState != DISPLAY_IMPORTED_STILL || !backupForImportedStill) {
-        saveSettings(mainWindow);
-        return;
-    }
-    // The exam file's settings are on show: the practitioner's own are those
-    // set aside, which leaving the still would put back. They are put in
-    // place for the write and taken out again, values derived from the
-    // palette texts included.
-    ImportBackup shown;
-    copyLiveSettings(shown);
-    const double baseC = paletteBaseC;
-    const double maxC = paletteMaxC;
-    const double stepC = paletteStepC;
-    const double bodyMinimumC = bodyTemperatureMinimumC;
-    const uint16_t bodyMinimumRaw = bodyTemperatureMinimumRaw;
-    setLiveSettings(importBackup);
-    computeDerivedSettings();
-    saveSettings(mainWindow);
-    setLiveSettings(shown);
-    paletteBaseC = baseC;
-    paletteMaxC = maxC;
-    paletteStepC = stepC;
-    bodyTemperatureMinimumC = bodyMinimumC;
-    bodyTemperatureMinimumRaw = bodyMinimumRaw;
-}
-
 void dlgSave(HWND hDlg, int useSaveDlg)
 {
     TsDbg(1, L"dlgSave: hDlg - 0x%08X, ghWnd - 0x%08X useSaveDlg=%d\n", handleBits(hDlg), handleBits(ghWnd),
@@ -641,9 +519,8 @@ void dlgImport(HWND hDlg)
     // first import, not those of the exam on screen.
     const uint32_t previousState = displayState;
     const bool handedOver = capturePaused == 0;
-    const bool keepBackup = !handedOver && displayState == DISPLAY_IMPORTED_STILL && backupForImportedStill;
+    const bool keepBackup = !handedOver && displayState == DISPLAY_IMPORTED_STILL && importBackupHeld();
     if (handedOver) {
-        backupForImportedStill = false;
         if (!handOverFrame()) {
             TsDbg(1, L"Error waiting for access to the app buffer\n");
             CloseHandle(file);
@@ -666,10 +543,8 @@ void dlgImport(HWND hDlg)
     }
 
     readPatientEdits(hDlg);
-    if (!keepBackup) {
+    if (!keepBackup)
         takeImportBackup();
-        backupForImportedStill = true;
-    }
     std::memcpy(appFrameBuffer, frame, FRAME_BYTES);
 
     // Any size but that of a bare frame is an exam file with a trailer.

@@ -21,7 +21,7 @@
 #include "workstation/debugPrint.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
-#include "workstation/win/examSave.h"
+#include "workstation/win/importBackup.h"
 #include "workstation/win/settingsStore.h"
 #include "workstation/win/uiWait.h"
 

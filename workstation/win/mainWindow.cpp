@@ -28,6 +28,7 @@
 #include "workstation/win/clipboard.h"
 #include "workstation/win/displayOptions.h"
 #include "workstation/win/examSave.h"
+#include "workstation/win/importBackup.h"
 #include "workstation/win/initTrivane.h"
 #include "workstation/win/sendEmail.h"
 #include "workstation/win/settingsStore.h"
