@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "workstation/appState.h"
 #include "workstation/debugPrint.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
@@ -56,6 +57,23 @@ static bool dispatchOne(MSG& msg)
     return true;
 }
 
+// A process starts with the shared capture state at these values; a test file
+// that runs one main window after another in one process gets them back each
+// time a window has closed (its capture thread has stopped by then).
+static void resetCaptureState()
+{
+    displayState = DISPLAY_PREVIEW;
+    captureRequested = 0;
+    captureDelayCountdown = 0;
+    capturePaused = 0;
+    fFrameReceived = 0;
+    importStillPending = 0;
+    newFrame = 0;
+    palettePending = 0;
+    examSaved = 0;
+    beepEnabled = 0;
+}
+
 int closeMainWindow()
 {
     if (ghWnd == nullptr)
@@ -67,6 +85,7 @@ int closeMainWindow()
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (!dispatchOne(msg)) {
                 ghWnd = nullptr;
+                resetCaptureState();
                 return (int)msg.wParam;
             }
         } else {

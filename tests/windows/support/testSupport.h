@@ -21,7 +21,8 @@ void deleteTestSettingsKey();
 HWND startMainWindow();
 
 // Closes the main window as the close box does and runs the loop until the
-// quit message. Returns the loop's exit code.
+// quit message; the shared capture state is then as a new process has it.
+// Returns the loop's exit code.
 int closeMainWindow();
 
 // Dispatches messages (as the program's loop does) for the given time.
