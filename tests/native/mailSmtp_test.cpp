@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/freedHeapTrace.h"
 #include "tests/common/secretTrace.h"
 #include "workstation/mailMime.h"
 #include "workstation/mailSmtp.h"
@@ -311,4 +312,47 @@ TEST(MailSmtp, NoCopyOfThePasswordOrItsLineStaysInTheSession)
         EXPECT_FALSE(holdsPartOf(storage, sizeof storage, "s3cret!")) << c.what;
         EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
     }
+}
+
+// The relay's replies to the whole login and submission may arrive in one
+// read, before anything queued was handed out; and the transport may drop a
+// session at any step. However it ends, the queued commands, the password's
+// line among them, are wiped, in the output and in any storage given back.
+TEST(MailSmtp, TheLoginLineQueuedWhenTheSessionEndsIsWiped)
+{
+    const char allReplies[] =
+        "334 UGFzc3dvcmQ6\r\n235 2.7.0 Authentication successful\r\n250 OK\r\n250 OK\r\n"
+        "354 End data with <CR><LF>.<CR><LF>\r\n250 OK queued\r\n";
+    const struct {
+        const char* what;
+        std::string replies;  // after the user name, in one read
+        bool relayCloses;     // then the relay closes the connection
+        bool ended;           // the session has ended before it is destroyed
+    } cases[] = {
+        {"every reply through 221", std::string(allReplies) + "221 Bye\r\n", false, true},
+        {"every reply, then the relay closes", allReplies, true, true},
+        {"destroyed with the password line queued", "334 UGFzc3dvcmQ6\r\n", false, false},
+    };
+    for (const auto& c : cases) {
+        alignas(SmtpSession) unsigned char storage[sizeof(SmtpSession)];
+        SmtpSession* s = new (storage) SmtpSession(newSession());
+        std::vector<Step> script = successfulScript();
+        script.resize(6);
+        play(*s, script);
+
+        FreedSecretWatch freed(PASS64);
+        smtpReceive(*s, c.replies.data(), c.replies.size());
+        if (c.relayCloses)
+            smtpConnectionClosed(*s);
+        ASSERT_EQ(s->step == SMTP_CLOSED, c.ended) << c.what;
+        if (c.ended) {
+            EXPECT_TRUE(s->output.empty()) << c.what;
+            EXPECT_FALSE(holdsPartOf(s->output.data(), s->output.capacity(), PASS64)) << c.what;
+        }
+        s->~SmtpSession();
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, "s3cret!")) << c.what;
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
+        EXPECT_FALSE(freed.sawSecret()) << c.what << ": freed unwiped";
+    }
+    EXPECT_TRUE(freedHeapIsWatched()) << "storage given back was not checked in this build";
 }
