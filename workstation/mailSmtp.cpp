@@ -197,6 +197,12 @@ static void onReply(SmtpSession& s)
         s.bodyHandedOut = 0;
         return;
     case SMTP_BODY:
+        // The relay has not had the whole message and its final "." yet, so
+        // a 250 cannot be for it: the relay is out of step, nothing more goes.
+        if (code == 250)
+            return endSession(s, "the relay answered before the whole message was sent: " +
+                                     printableReply(s));
+        return refuse(s, "message refused: " + printableReply(s));
     case SMTP_BODY_END:
         if (code != 250)
             return refuse(s, "message refused: " + printableReply(s));

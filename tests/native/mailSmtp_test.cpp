@@ -356,3 +356,42 @@ TEST(MailSmtp, TheLoginLineQueuedWhenTheSessionEndsIsWiped)
     }
     EXPECT_TRUE(freedHeapIsWatched()) << "storage given back was not checked in this build";
 }
+
+// The relay can only accept a message it has had whole, its final "." line
+// included: a 250 that comes while the message is still being handed out ends
+// the send as a failure, and no more of the message goes out.
+TEST(MailSmtp, OnlyAReplyAfterTheWholeMessageAcceptsIt)
+{
+    const SmtpSession sample = newSession();
+    const size_t whole = sample.dataBlock.size();
+    ASSERT_EQ(sample.dataBlock.substr(whole - 5), "\r\n.\r\n");
+    const struct {
+        const char* what;
+        size_t handedOut;  // bytes of the message handed out before the 250
+        bool accepted;
+    } cases[] = {
+        {"none of the message", 0, false},
+        {"part of the message", whole / 2, false},
+        {"all but the final dot line", whole - 3, false},
+        {"the whole message", whole, true},
+    };
+    for (const auto& c : cases) {
+        SmtpSession s = newSession();
+        std::vector<Step> script = successfulScript();
+        script.resize(10);  // up to the DATA command
+        play(s, script);
+        smtpReceive(s, "354 go\r\n", 8);
+        if (c.handedOut > 0) {
+            EXPECT_EQ(smtpTakeOutput(s, c.handedOut), s.dataBlock.substr(0, c.handedOut)) << c.what;
+        }
+        const std::string accepted = "250 2.0.0 OK queued\r\n";
+        smtpReceive(s, accepted.data(), accepted.size());
+        EXPECT_EQ(s.messageAccepted, c.accepted) << c.what;
+        EXPECT_EQ(s.failed, !c.accepted) << c.what;
+        EXPECT_EQ(drain(s), c.accepted ? "QUIT\r\n" : "") << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(s.step, SMTP_CLOSED) << c.what;
+            EXPECT_NE(s.errorText.find("250 2.0.0 OK queued"), std::string::npos) << c.what << ": " << s.errorText;
+        }
+    }
+}
