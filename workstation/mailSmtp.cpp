@@ -54,14 +54,26 @@ static std::string printableReply(const SmtpSession& s)
     return std::to_string(s.replyCode) + " " + out;
 }
 
+// Nothing more goes out: what is still queued (the password's line among it,
+// when the relay's replies ran ahead of the transport) is wiped.
+static void closeSession(SmtpSession& s)
+{
+    s.step = SMTP_CLOSED;
+    mailWipe(s.output);
+}
+
 static void endSession(SmtpSession& s, const std::string& why)
 {
     if (!s.failed && !s.messageAccepted) {
         s.failed = true;
         s.errorText = why;
     }
-    s.step = SMTP_CLOSED;
-    mailWipe(s.output);
+    closeSession(s);
+}
+
+SmtpSession::~SmtpSession()
+{
+    mailWipe(output);
 }
 
 // Room for `more` bytes of output. The output may hold the password's line,
@@ -185,6 +197,12 @@ static void onReply(SmtpSession& s)
         s.bodyHandedOut = 0;
         return;
     case SMTP_BODY:
+        // The relay has not had the whole message and its final "." yet, so
+        // a 250 cannot be for it: the relay is out of step, nothing more goes.
+        if (code == 250)
+            return endSession(s, "the relay answered before the whole message was sent: " +
+                                     printableReply(s));
+        return refuse(s, "message refused: " + printableReply(s));
     case SMTP_BODY_END:
         if (code != 250)
             return refuse(s, "message refused: " + printableReply(s));
@@ -193,8 +211,7 @@ static void onReply(SmtpSession& s)
         return send(s, SMTP_QUIT, "QUIT");
     case SMTP_QUIT:
         s.quitAnswered = code == 221;
-        s.step = SMTP_CLOSED;
-        return;
+        return closeSession(s);
     case SMTP_TLS_HANDSHAKE:
     case SMTP_CLOSED:
         return;
@@ -279,10 +296,8 @@ void smtpConnectionClosed(SmtpSession& s)
 {
     if (s.step == SMTP_CLOSED)
         return;
-    if (s.step == SMTP_QUIT) {
-        s.step = SMTP_CLOSED;
-        return;
-    }
+    if (s.step == SMTP_QUIT)
+        return closeSession(s);
     endSession(s, "the relay closed the connection");
 }
 

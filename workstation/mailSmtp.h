@@ -60,6 +60,8 @@ struct SmtpSession {
     bool quitAnswered = false;     // the relay answered 221 to QUIT
     bool failed = false;
     std::string errorText;         // why it failed, for the log; never a secret
+
+    ~SmtpSession();                // wipes the output
 };
 
 // Bytes that arrived from the relay. Whole replies move the session on.

@@ -93,6 +93,12 @@ void checkOutcome(const Transport& t)
     // a session never reports both a success and a failure.
     if (s.messageAccepted && (!t.tlsStarted || s.failed))
         std::abort();
+    // Nor before the whole message was handed out.
+    if (s.messageAccepted && s.bodyHandedOut != s.dataBlock.size())
+        std::abort();
+    // An ended session keeps nothing queued: it may have held the login.
+    if (s.step == SMTP_CLOSED && !s.output.empty())
+        std::abort();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/freedHeapTrace.h"
 #include "tests/common/secretTrace.h"
 #include "workstation/mailMime.h"
 #include "workstation/mailSmtp.h"
@@ -310,5 +311,87 @@ TEST(MailSmtp, NoCopyOfThePasswordOrItsLineStaysInTheSession)
         s->~SmtpSession();
         EXPECT_FALSE(holdsPartOf(storage, sizeof storage, "s3cret!")) << c.what;
         EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
+    }
+}
+
+// The relay's replies to the whole login and submission may arrive in one
+// read, before anything queued was handed out; and the transport may drop a
+// session at any step. However it ends, the queued commands, the password's
+// line among them, are wiped, in the output and in any storage given back.
+TEST(MailSmtp, TheLoginLineQueuedWhenTheSessionEndsIsWiped)
+{
+    const char allReplies[] =
+        "334 UGFzc3dvcmQ6\r\n235 2.7.0 Authentication successful\r\n250 OK\r\n250 OK\r\n"
+        "354 End data with <CR><LF>.<CR><LF>\r\n250 OK queued\r\n";
+    const struct {
+        const char* what;
+        std::string replies;  // after the user name, in one read
+        bool relayCloses;     // then the relay closes the connection
+        bool ended;           // the session has ended before it is destroyed
+    } cases[] = {
+        {"every reply through 221", std::string(allReplies) + "221 Bye\r\n", false, true},
+        {"every reply, then the relay closes", allReplies, true, true},
+        {"destroyed with the password line queued", "334 UGFzc3dvcmQ6\r\n", false, false},
+    };
+    for (const auto& c : cases) {
+        alignas(SmtpSession) unsigned char storage[sizeof(SmtpSession)];
+        SmtpSession* s = new (storage) SmtpSession(newSession());
+        std::vector<Step> script = successfulScript();
+        script.resize(6);
+        play(*s, script);
+
+        FreedSecretWatch freed(PASS64);
+        smtpReceive(*s, c.replies.data(), c.replies.size());
+        if (c.relayCloses)
+            smtpConnectionClosed(*s);
+        ASSERT_EQ(s->step == SMTP_CLOSED, c.ended) << c.what;
+        if (c.ended) {
+            EXPECT_TRUE(s->output.empty()) << c.what;
+            EXPECT_FALSE(holdsPartOf(s->output.data(), s->output.capacity(), PASS64)) << c.what;
+        }
+        s->~SmtpSession();
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, "s3cret!")) << c.what;
+        EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
+        EXPECT_FALSE(freed.sawSecret()) << c.what << ": freed unwiped";
+    }
+    EXPECT_TRUE(freedHeapIsWatched()) << "storage given back was not checked in this build";
+}
+
+// The relay can only accept a message it has had whole, its final "." line
+// included: a 250 that comes while the message is still being handed out ends
+// the send as a failure, and no more of the message goes out.
+TEST(MailSmtp, OnlyAReplyAfterTheWholeMessageAcceptsIt)
+{
+    const SmtpSession sample = newSession();
+    const size_t whole = sample.dataBlock.size();
+    ASSERT_EQ(sample.dataBlock.substr(whole - 5), "\r\n.\r\n");
+    const struct {
+        const char* what;
+        size_t handedOut;  // bytes of the message handed out before the 250
+        bool accepted;
+    } cases[] = {
+        {"none of the message", 0, false},
+        {"part of the message", whole / 2, false},
+        {"all but the final dot line", whole - 3, false},
+        {"the whole message", whole, true},
+    };
+    for (const auto& c : cases) {
+        SmtpSession s = newSession();
+        std::vector<Step> script = successfulScript();
+        script.resize(10);  // up to the DATA command
+        play(s, script);
+        smtpReceive(s, "354 go\r\n", 8);
+        if (c.handedOut > 0) {
+            EXPECT_EQ(smtpTakeOutput(s, c.handedOut), s.dataBlock.substr(0, c.handedOut)) << c.what;
+        }
+        const std::string accepted = "250 2.0.0 OK queued\r\n";
+        smtpReceive(s, accepted.data(), accepted.size());
+        EXPECT_EQ(s.messageAccepted, c.accepted) << c.what;
+        EXPECT_EQ(s.failed, !c.accepted) << c.what;
+        EXPECT_EQ(drain(s), c.accepted ? "QUIT\r\n" : "") << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(s.step, SMTP_CLOSED) << c.what;
+            EXPECT_NE(s.errorText.find("250 2.0.0 OK queued"), std::string::npos) << c.what << ": " << s.errorText;
+        }
     }
 }
