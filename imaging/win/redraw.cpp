@@ -58,13 +58,16 @@ static void postTempRangeChanged()
     PostMessageW(ghWnd, WM_TEMPRANGE_CHANGED, 0, 0);
 }
 
+StillComposedHook stillComposedHook = nullptr;
+
 static const bool tempRangeHookInstalled = (tempRangeChangedHook = postTempRangeChanged, true);
 
-// First redraw of a freshly captured still: spine points from the landmarks
-// that this redraw found, and the main window moves to the review stage.
+// First redraw of a freshly captured still, once its picture is kept for the
+// .bmp: the main window moves to the review stage. Until then the capture
+// request stands, and with it the guard that keeps the remote keys, saving
+// and leaving off a still that has no picture of its own yet.
 static void finishCapture()
 {
-    calcSpineData();
     sendToControl(IDC_CAPTURE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Start New Exam"));
     enableControl(IDC_SAVE_TO_FILE, TRUE);
     enableControl(IDC_CAPTURE_DELAY, TRUE);
@@ -73,7 +76,6 @@ static void finishCapture()
     emailNote[0] = L'\0';
     playWaveResource(IDR_WAVE_CAPTURED);
     captureRequested = 0;
-    importStillPending = 0;
     beepEnabled = 0;
     examSaved = 0;
 }
@@ -110,8 +112,9 @@ static void drawStillOverlays(HDC picture)
 }
 
 // Draws the overlays of the display state; true when the picture is a still
-// whose composed picture goes into bmpFileDib.
-static bool drawOverlays(HDC picture)
+// whose composed picture goes into bmpFileDib. `firstOfCapture` tells the
+// first redraw of a captured still, whose spine points are derived here.
+static bool drawOverlays(HDC picture, bool& firstOfCapture)
 {
     drawTemperatureTarget(picture);
     fixSpinePoints();
@@ -125,15 +128,15 @@ static bool drawOverlays(HDC picture)
         return false;
     case DISPLAY_CAPTURED_STILL:
         TsDbg(0, L"displayImage: calcSpineData\n");
-        if (captureRequested)
-            finishCapture();
+        firstOfCapture = captureRequested != 0;
+        if (firstOfCapture)
+            calcSpineData();
         drawStillOverlays(picture);
         return true;
     case DISPLAY_IMPORTED_STILL:
         TsDbg(1, L"display imported still\n");
         drawStillOverlays(picture);
         drawExamGuide(picture);
-        importStillPending = 0;
         return true;
     default:
         return false;
@@ -163,7 +166,10 @@ void displayImage()
     StretchDIBits(picture, destX, destY, destWidth, destHeight, 0, 0, UPSCALE_WIDTH, UPSCALE_HEIGHT, upscaleDib.bits,
                   &upscaleDib.header, DIB_RGB_COLORS, SRCCOPY);
 
-    if (testBackground == 0 && drawOverlays(picture) && bmpFileDib.bits != nullptr) {
+    bool firstOfCapture = false;
+    if (testBackground == 0 && drawOverlays(picture, firstOfCapture) && bmpFileDib.bits != nullptr) {
+        if (stillComposedHook != nullptr)
+            stillComposedHook();
         // The bitmap is taken out of the memory context while its pixels are
         // read, as GetDIBits asks, and put back for the copy to the window.
         SelectObject(picture, oldBitmap);
@@ -180,4 +186,7 @@ void displayImage()
     DeleteObject(bitmap);
     DeleteDC(picture);
     ReleaseDC(hWndImage, windowDc);
+
+    if (firstOfCapture)
+        finishCapture();
 }

@@ -126,7 +126,7 @@ TEST_F(Redraw, PostCaptureStepRunsOncePerCapture)
     EXPECT_FALSE(hostControlEnabled(IDC_COPY_TO_CLIPBOARD));
     EXPECT_EQ(emailNote[0], L'\0');
     EXPECT_EQ(captureRequested, 0u);
-    EXPECT_EQ(importStillPending, 0u);
+    EXPECT_EQ(importStillPending, 1u) << "an import's request is taken by the capture thread or the import";
     EXPECT_EQ(beepEnabled, 0u);
     EXPECT_EQ(examSaved, 0u);
     EXPECT_EQ(C1.x, 60);
@@ -274,7 +274,7 @@ TEST_F(Redraw, ExamGuideOnPreviewAndImportedStillButNotOnCapturedStill)
     const int importedBefore = countDebugLines(L"display imported still\n");
     displayImage();
     expectSpots({{244, 300, WHITE}, {243, 300, BLACK}, {245, 300, BLACK}}, bmpFilePixel);
-    EXPECT_EQ(importStillPending, 0u);
+    EXPECT_EQ(importStillPending, 1u) << "an import's request is taken by the capture thread or the import";
     EXPECT_EQ(countDebugLines(L"display imported still\n") - importedBefore, 1);
 }
 
