@@ -209,10 +209,9 @@ DWORD WINAPI thread_PTDevice(LPVOID)
                     cameraOpen = true;
                     // A still on screen stays until the practitioner leaves
                     // it; only the blank picture gives way to the preview.
-                    if (capturePaused == 0) {
-                        importStillPending = 0;
+                    // An import waiting for a frame gets the first one copied.
+                    if (capturePaused == 0)
                         displayState = DISPLAY_PREVIEW;
-                    }
                 }
             }
         }

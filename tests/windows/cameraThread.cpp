@@ -200,9 +200,7 @@ TEST_F(CaptureThread, WithoutCameraKeepsAStillAndAnswersRequests)
 
 TEST_F(CaptureThread, PlugInOpensTheCameraAndFramesFlow)
 {
-    importStillPending = 1;
     plugIn();
-    EXPECT_EQ(importStillPending, 0u);
     EXPECT_TRUE(debug.has(L"thread: arrival\n"));
     EXPECT_TRUE(debug.has(L"trv_StreamStart: 0\n"));
     EXPECT_TRUE(debug.has(L"flir sn: 12345\n"));
