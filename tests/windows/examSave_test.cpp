@@ -815,12 +815,13 @@ TEST_F(ImportHandOver, FrameThatCannotBeReadLeavesTheScreenAsItWas)
 
 TEST_F(ImportHandOver, StillOnScreenNeedsNoHandOver)
 {
+    // The file's exam takes the captured still's place as an imported still.
     capturePaused = 1;
     displayState = DISPLAY_CAPTURED_STILL;
     DWORD start = GetTickCount();
     dlgImport(nullptr);
     EXPECT_LT(GetTickCount() - start, 1000u);
-    EXPECT_EQ(DISPLAY_CAPTURED_STILL, displayState);
+    EXPECT_EQ(DISPLAY_IMPORTED_STILL, displayState);
     EXPECT_EQ(0u, importStillPending);
     EXPECT_EQ(0x2222, appFrameBuffer[0]);
 }

@@ -11,11 +11,13 @@
 #include "imaging/colourMap.h"
 #include "imaging/palette.h"
 #include "imaging/upscale.h"
+#include "imaging/win/redraw.h"
 #include "resources/resource.h"
 #include "mainWindowSupport.h"
 #include "testFiles.h"
 #include "testSupport.h"
 #include "workstation/appState.h"
+#include "workstation/debugPrint.h"
 #include "workstation/kelvoFile.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,10 +71,14 @@ const wchar_t* const LIVE_PATIENT = L"live";
 std::wstring testFolder;
 std::wstring answerName;
 int dialogCalls = 0;
+// What happens while the open or save dialog is up (nothing when empty).
+std::function<void()> whileDialogIsOpen;
 
 BOOL answerDialog(OPENFILENAMEW* ofn, bool)
 {
     ++dialogCalls;
+    if (whileDialogIsOpen)
+        whileDialogIsOpen();
     std::wstring path = testFolder + answerName;
     wcsncpy(ofn->lpstrFile, path.c_str(), ofn->nMaxFile - 1);
     ofn->lpstrFile[ofn->nMaxFile - 1] = 0;
@@ -116,6 +123,55 @@ void pressKey(WPARAM key)
     onKeyboardMsg(msg);
 }
 
+// Live frames whose pictures differ from one frame to the next: a warm square
+// that moves and changes with the frame number over a uniform frame (the
+// corners stay uniform, so liveFrameShown holds).
+void movingSpotSample(uint32_t frameNumber, uint16_t* sample)
+{
+    numberedSample(frameNumber, sample);
+    const int left = 20 + static_cast<int>(frameNumber * 7 % 100);
+    const uint16_t warmer = static_cast<uint16_t>(400 + frameNumber % 50 * 20);
+    for (int row = 40; row < 80; row++)
+        for (int column = left; column < left + 20; column++)
+            sample[row * 160 + column] += warmer;
+}
+
+// Holds the capture thread once, in the next redraw of a still, after its
+// overlays are drawn and before its picture is kept for the .bmp.
+volatile LONG holdNextStill = 0;
+HANDLE stillHeld = nullptr;
+HANDLE stillRelease = nullptr;
+
+void holdStillComposition()
+{
+    if (InterlockedExchange(&holdNextStill, 0) == 0)
+        return;
+    SetEvent(stillHeld);
+    WaitForSingleObject(stillRelease, 10000);
+}
+
+// Holds the capture thread once, as it starts to open a camera, until an
+// import asks for a frame: the request then meets the camera as it opens.
+volatile LONG holdNextOpen = 0;
+HANDLE openHeld = nullptr;
+DebugSink sinkBeforeHold = nullptr;
+
+void holdOpenUntilAnImportAsks(const wchar_t* line)
+{
+    sinkBeforeHold(line);
+    if (wcscmp(line, L"pt.Init start\n") != 0 || InterlockedExchange(&holdNextOpen, 0) == 0)
+        return;
+    SetEvent(openHeld);
+    const DWORD start = GetTickCount();
+    while (importStillPending == 0 && GetTickCount() - start < 5000)
+        Sleep(1);
+}
+
+bool signalled(HANDLE event)
+{
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
 class StillOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -132,13 +188,26 @@ protected:
         examFileDialogHook = answerDialog;
         dialogCalls = 0;
         recordMessageBoxes(IDOK);
+        for (HANDLE* event : {&stillHeld, &stillRelease, &openHeld}) {
+            if (*event == nullptr)
+                *event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            ResetEvent(*event);
+        }
     }
     void TearDown() override
     {
+        // A test that failed while it held the capture thread lets it go.
+        InterlockedExchange(&holdNextStill, 0);
+        InterlockedExchange(&holdNextOpen, 0);
+        SetEvent(stillRelease);
+        if (debugSink == holdOpenUntilAnImportAsks)
+            debugSink = sinkBeforeHold;
         if (ghWnd != nullptr) {
             EXPECT_EQ(closeMainWindow(), 0);
         }
         examFileDialogHook = nullptr;
+        whileDialogIsOpen = nullptr;
+        stillComposedHook = nullptr;
         platform.uninstall();
         removeFolder(testFolder);
     }
@@ -337,8 +406,11 @@ TEST_F(StillOnScreen, SettingsStoredDuringAnImportedStillAreTheLiveOnes)
     EXPECT_EQ(stored, LIVE_PALETTE);
 }
 
-TEST_F(StillOnScreen, ImportOverAnUnsavedCapturedStillAsksFirst)
+TEST_F(StillOnScreen, ImportOverACapturedStillAsksFirstAndMakesItAnImportedStill)
 {
+    // An import over a captured still asks the save reminder first; the file's
+    // exam then is an imported still like one imported from the preview, and
+    // leaving it puts the live settings back.
     ASSERT_NO_FATAL_FAILURE(start(true));
     SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"0");
     struct Case {
@@ -376,14 +448,18 @@ TEST_F(StillOnScreen, ImportOverAnUnsavedCapturedStillAsksFirst)
             EXPECT_EQ(box.type, (UINT)MB_OKCANCEL);
         }
         EXPECT_EQ(dialogCalls, c.imported ? 1 : 0);
-        EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
-        EXPECT_EQ(fileFrameShown(), c.imported);
-        if (!c.imported)
+        if (c.imported) {
+            ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+        } else {
+            EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
             EXPECT_EQ(appFrameBuffer[0], still);
+        }
 
         // Back to the preview for the next case.
         examSaved = 1;
         command(IDC_CAPTURE);
+        if (c.imported)
+            ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
         ASSERT_TRUE(framesFlow());
     }
 }
@@ -441,6 +517,127 @@ TEST_F(StillOnScreen, RemoteKeysRightAfterACaptureNeverSaveOrTakeAHalfMadeExam)
             pressKey(VK_NEXT);
         }
         ASSERT_TRUE(framesFlow());
+    }
+}
+
+TEST_F(StillOnScreen, NeitherKeyActsOnAStillBeforeItsPictureIsKept)
+{
+    // The capture thread is held in the first redraw of each still, after its
+    // overlays and before its picture is kept for the .bmp, while a bouncing
+    // remote key comes. The still may be neither saved nor left then, and the
+    // picture saved beside it afterwards is its own, not the last still's.
+    platform.camera.fillSample = movingSpotSample;
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"0");
+    stillComposedHook = holdStillComposition;
+    const size_t pictureBytes = 1472 * 650;  // 650 rows of 490 pixels, 3 bytes each, padded
+
+    for (int round = 0; round < 6; round++) {
+        const WPARAM key = round % 2 == 0 ? VK_NEXT : VK_PRIOR;
+        SCOPED_TRACE(testing::Message() << "round " << round << (key == VK_NEXT ? ", Page Down" : ", Page Up"));
+        removeFolder(exams);
+        CreateDirectoryW(exams.c_str(), nullptr);
+
+        InterlockedExchange(&holdNextStill, 1);
+        command(IDC_CAPTURE);
+        ASSERT_TRUE(pumpMessagesUntil([] { return signalled(stillHeld); }, 5000));
+        pressKey(key);
+        EXPECT_TRUE(folderNames(exams).empty()) << "saved before its picture was kept";
+        EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+        EXPECT_EQ(capturePaused, 1u);
+        EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE));
+        SetEvent(stillRelease);
+
+        ASSERT_TRUE(pumpMessagesUntil([] { return captureRequested == 0 && controlEnabled(IDC_SAVE_TO_FILE); }, 5000));
+        EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+        EXPECT_EQ(examSaved, 0u);
+
+        // Page Down saves it now, with the picture on screen beside it.
+        pressKey(VK_NEXT);
+        EXPECT_EQ(examSaved, 1u);
+        Bytes picture;
+        for (const std::wstring& name : folderNames(exams)) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, L".bmp") == 0)
+                picture = readAll(exams + name);
+        }
+        ASSERT_EQ(picture.size(), 54 + pictureBytes);
+        EXPECT_EQ(std::memcmp(picture.data() + 54, bmpFileDib.bits, pictureBytes), 0)
+            << "the picture beside the exam is not the still's";
+
+        pressKey(VK_NEXT);  // saved: back to the preview
+        ASSERT_TRUE(framesFlow());
+    }
+}
+
+TEST_F(StillOnScreen, ImportWhileAStillIsOnItsWayImportsNothing)
+{
+    // A countdown that ends while the open dialog is up, and an import right
+    // after Capture Still: the import would replace the new still unasked.
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    struct Case {
+        const char* what;
+        const wchar_t* delay;
+        bool stillComesDuringTheDialog;
+    } cases[] = {
+        {"countdown of 1 s", L"1", true},
+        {"no countdown", L"0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, c.delay);
+        const size_t boxes = recordedMessageBoxes().size();
+        dialogCalls = 0;
+        if (c.stillComesDuringTheDialog) {
+            whileDialogIsOpen = [] {
+                pumpMessagesUntil([] { return controlText(IDC_CAPTURE) == L"Start New Exam"; }, 5000);
+            };
+        }
+        command(IDC_CAPTURE);
+        import(L"a.kelvo");
+        whileDialogIsOpen = nullptr;
+        EXPECT_EQ(dialogCalls, 0);
+        EXPECT_TRUE(debugLineSeen(L"dlgImport: capture in progress\n"));
+
+        // The still comes as asked and stays, unsaved, with the live settings.
+        ASSERT_TRUE(pumpMessagesUntil(
+            [] { return controlText(IDC_CAPTURE) == L"Start New Exam" && controlEnabled(IDC_CAPTURE); }, 5000));
+        EXPECT_EQ(recordedMessageBoxes().size(), boxes);
+        EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+        EXPECT_TRUE(liveFrameShown());
+        EXPECT_EQ(examSaved, 0u);
+        EXPECT_EQ(paletteIndex, LIVE_PALETTE);
+        EXPECT_EQ(controlText(IDC_PATIENT_LAST_NAME), LIVE_PATIENT);
+
+        examSaved = 1;
+        command(IDC_CAPTURE);
+        ASSERT_TRUE(framesFlow());
+    }
+}
+
+TEST_F(StillOnScreen, ImportWaitingWhileTheCameraOpensGetsItsFirstFrame)
+{
+    // The capture thread is held as it starts to open the camera until the
+    // import has asked for a frame; the camera's first frame answers it.
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    sinkBeforeHold = debugSink;
+    debugSink = holdOpenUntilAnImportAsks;
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        const size_t boxes = recordedMessageBoxes().size();
+        InterlockedExchange(&holdNextOpen, 1);
+        platform.plugged = true;
+        notifyCameraDevice(DBT_DEVICEARRIVAL);
+        ASSERT_TRUE(pumpMessagesUntil([] { return signalled(openHeld); }, 5000));
+
+        import(L"a.kelvo");
+        EXPECT_EQ(recordedMessageBoxes().size(), boxes) << "the import was refused";
+        ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+        ASSERT_TRUE(framesArriveBehindTheStill());
+
+        command(IDC_CAPTURE);
+        ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+        ASSERT_TRUE(framesFlow());
+        ASSERT_NO_FATAL_FAILURE(unplug());
     }
 }
 

@@ -476,6 +476,13 @@ void dlgSave(HWND hDlg, int useSaveDlg)
 void dlgImport(HWND hDlg)
 {
     SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+    // From the start of a countdown until the still's first redraw a still is
+    // on its way: an import would take its place unasked (the countdown goes
+    // on while the open dialog is up). Nothing is imported meanwhile.
+    if (captureRequested != 0) {
+        TsDbg(1, L"dlgImport: capture in progress\n");
+        return;
+    }
     // An unsaved captured still is given up only with the practitioner's OK,
     // as when leaving it.
     if (displayState == DISPLAY_CAPTURED_STILL && capturePaused == 1 && !confirmLeavingUnsavedStill(hDlg)) {
@@ -546,6 +553,9 @@ void dlgImport(HWND hDlg)
     if (!keepBackup)
         takeImportBackup();
     std::memcpy(appFrameBuffer, frame, FRAME_BYTES);
+    // Over a captured still too, the file's frame is an imported still: drawn
+    // as one, and leaving it puts the settings just set aside back.
+    displayState = DISPLAY_IMPORTED_STILL;
 
     // Any size but that of a bare frame is an exam file with a trailer.
     const bool isExam = size.QuadPart != FRAME_BYTES;
