@@ -39,7 +39,7 @@ void ExtensionUnitNode::assign(uint32_t newNodeId, IKsControl* newControl)
 PTDevice::PTDevice()
     : queueEnable(0), isY16(0), pVideoSource(nullptr), pVideoReader(nullptr), mediaTypes{}, mediaTypeCount(0),
       selectedStreamIdx(-1), isStreaming(0), refCount(1), streamedStreamIdx(0), sampleLockOwner(0),
-      rearmDue(false), comStarted(false), mfStarted(false), platformReleased(false), vidPidStr{}
+      rearmDue(false), comStarted(false), mfStarted(false), platformReleased(false), closed(false), vidPidStr{}
 {
     for (int slot = 0; slot < EXTENSION_UNIT_COUNT; slot++)
         std::memcpy(&extensionUnitGuids[slot], extensionUnitIdText[slot], EXTENSION_UNIT_ID_BYTES);
@@ -73,11 +73,15 @@ void PTDevice::releasePlatform()
     }
     // A callback touches the reader only to re-arm, and re-arms only while
     // it sees queueEnable set under sampleLock; a late callback therefore
-    // never reaches the reader released here.
+    // never reaches the reader released here. Nor does it reach the frame
+    // hand-over: it finds the object closed under the same lock, and a
+    // callback writing a frame at this moment has finished once the lock
+    // is had.
     IMFSourceReader* reader = nullptr;
     {
         std::lock_guard<std::mutex> lock(sampleLock);
         queueEnable = 0;
+        closed = true;
         reader = pVideoReader;
         pVideoReader = nullptr;
     }

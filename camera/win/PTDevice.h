@@ -7,7 +7,8 @@
 // thread owns the object: it creates one per arrival, uses it only on its own
 // thread and ends it with Close; the framework's threads come in only through
 // the callback methods, each holding a reference of its own for its run, so
-// a callback still running after Close finds the object's memory in place.
+// a callback still running after Close finds the object's memory in place;
+// it takes no sample then.
 #pragma once
 
 #include "camera/cameraIdentity.h"
@@ -110,6 +111,11 @@ public:
     bool mfStarted;
     // Set once Close (or the destructor) has released what Init obtained.
     bool platformReleased;
+    // Set under sampleLock when Close lets go of the reader. A callback that
+    // still comes afterwards takes no sample: by then the program may have
+    // closed the frame hand-over (the device frame, its mutex and the
+    // frame-ready event). Only touched under sampleLock.
+    bool closed;
     wchar_t vidPidStr[VID_PID_CHARS];
 
 private:

@@ -213,6 +213,8 @@ STDMETHODIMP PTDevice::OnReadSample(HRESULT status, DWORD streamIndex, DWORD str
             TsDbg(1, L"OnReadSample sample == null\n");
         } else if (FAILED(status)) {
             hr = status;
+        } else if (closed) {
+            // After Close: the frame hand-over may be gone already.
         } else {
             hr = sample->GetBufferByIndex(0, buffer.put());
             if (FAILED(hr)) {

@@ -623,6 +623,17 @@ private:
 
 // ---- the platform ---------------------------------------------------------
 
+// Starts Media Foundation once per test process and never shuts it down. A
+// shut-down ends its work-queue threads; after the last test they would still
+// be ending as the process ends, and Wine can crash a process that ends while
+// one of its threads is itself ending. Left running, they are idle when the
+// process ends, as in any program that keeps Media Foundation up.
+inline void startMediaFoundation()
+{
+    static const HRESULT started = MFStartup(MF_VERSION, MFSTARTUP_FULL);
+    (void)started;
+}
+
 class Platform : public CameraPlatform {
 public:
     Camera camera;
@@ -695,7 +706,7 @@ public:
     // started for the samples that the fake reader makes.
     void install()
     {
-        MFStartup(MF_VERSION, MFSTARTUP_FULL);
+        startMediaFoundation();
         liveObjects() = 0;
         camera = standardCamera();
         cameraPlatform = this;
@@ -704,7 +715,6 @@ public:
     void uninstall()
     {
         cameraPlatform = &windowsCameraPlatform;
-        MFShutdown();
     }
 
     std::vector<Request> takeRequests()

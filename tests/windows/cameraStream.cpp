@@ -424,6 +424,37 @@ TEST_F(CameraStream, CallbackRunningAtTheCloseKeepsTheObjectUntilItReturns)
     EXPECT_EQ(platform.coUninits.load(), 1);
 }
 
+TEST_F(CameraStream, SampleAfterTheCloseTouchesNoFrameEventOrMutex)
+{
+    open();
+    // The reader outlives the close, as one whose last read is still on its
+    // way when the camera goes; it keeps its own reference on the object.
+    fake::SourceReader* lateReader = platform.reader;
+    lateReader->AddRef();
+    device->Close();
+    device = nullptr;
+
+    // By now the program may have closed the frame hand-over. The frame
+    // mutex is stood in for by a semaphore of one unit: a wait takes the
+    // unit and ReleaseMutex cannot give it back, so any wait shows.
+    HANDLE frameMutex = frameExchange.hMutex_FrameBuffer;
+    HANDLE mutexProbe = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    frameExchange.hMutex_FrameBuffer = mutexProbe;
+    lateReader->ReadSample(0, 0, nullptr, nullptr, nullptr, nullptr);
+    bool answered = fake::waitUntil([&] { return lateReader->framesDelivered >= 1; });
+    lateReader->Release();  // the reader's thread ends, and the object with its last reference
+    bool mutexTaken = WaitForSingleObject(mutexProbe, 0) != WAIT_OBJECT_0;
+    frameExchange.hMutex_FrameBuffer = frameMutex;
+    CloseHandle(mutexProbe);
+
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(mutexTaken) << "the frame mutex was waited for after the close";
+    EXPECT_FALSE(frameReadySignalled()) << "a frame was announced after the close";
+    EXPECT_EQ(deviceFrameBuffer[0], 0xEEEE) << "the device frame was written after the close";
+    EXPECT_EQ(deviceFrameBuffer[FRAME_PIXELS - 1], 0xEEEE);
+    EXPECT_EQ(fake::liveObjects().load(), 0);
+}
+
 TEST_F(CameraStream, ReadReArmedDuringTheStopIsDroppedByTheStopsFlush)
 {
     openWithIdleReader();
