@@ -14,6 +14,7 @@
 #include "camera/win/captureThread.h"
 #include "imaging/palette.h"
 #include "imaging/win/paletteLegend.h"
+#include "testSupport.h"
 #include "workstation/appState.h"
 #include "workstation/settings.h"
 #include "workstation/win/appHandles.h"
@@ -84,14 +85,7 @@ protected:
         ghWnd = nullptr;
         hWndImage = nullptr;
         std::fill(appFrameBuffer, appFrameBuffer + FRAME_PIXELS, 0);
-        displayState = DISPLAY_PREVIEW;
-        captureRequested = 0;
-        captureDelayCountdown = 0;
-        capturePaused = 0;
-        fFrameReceived = 0;
-        importStillPending = 0;
-        newFrame = 0;
-        palettePending = 0;
+        resetCaptureState();
         std::memset(devicePartNumber, 'x', sizeof devicePartNumber);
         deviceSerialNumber = -7;
 

@@ -57,10 +57,7 @@ static bool dispatchOne(MSG& msg)
     return true;
 }
 
-// A process starts with the shared capture state at these values; a test file
-// that runs one main window after another in one process gets them back each
-// time a window has closed (its capture thread has stopped by then).
-static void resetCaptureState()
+void resetCaptureState()
 {
     displayState = DISPLAY_PREVIEW;
     captureRequested = 0;

@@ -25,6 +25,10 @@ HWND startMainWindow();
 // Returns the loop's exit code.
 int closeMainWindow();
 
+// Puts the shared capture state (display state and hand-over flags) at the
+// values a new process starts with. Only while no capture thread runs.
+void resetCaptureState();
+
 // Dispatches messages (as the program's loop does) for the given time.
 void pumpMessagesFor(DWORD ms);
 
