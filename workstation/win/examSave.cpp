@@ -193,19 +193,16 @@ bool waitForFrozenFrame(DWORD ms)
 }
 
 // Has the capture thread freeze a frame, so that appFrameBuffer is the
-// import's to replace; the thread also makes it the imported still (or a
-// captured still, when a capture request came first). False when none was
-// frozen in time: then nothing has changed.
+// import's to replace; the thread takes the request as it freezes the frame
+// and makes it the imported still. (No capture is under way during an import.)
+// False when none was frozen in time: then nothing has changed.
 bool handOverFrame()
 {
     ResetEvent(hEvent_StillReady);
     importStillPending = 1;
     TsDbg(1, L"import: set capture still\n");
-    if (waitForFrozenFrame(IMPORT_WAIT_MS)) {
-        // A captured still that came first leaves the request standing.
-        takeImportRequest();
+    if (waitForFrozenFrame(IMPORT_WAIT_MS))
         return true;
-    }
     if (takeImportRequest())
         return false;
     // The capture thread took the request in the very last moment: its still
