@@ -122,6 +122,8 @@ protected:
         fillFrame(0);
         fillPicture();
         examSaved = 0;
+        examFilePath[0] = 0;
+        bmpFilePath[0] = 0;
     }
     void TearDown() override
     {

@@ -111,6 +111,9 @@ TEST(Startup, StoredSettingsOfTheSameVersionAreUsedAndMended)
 
 TEST(Startup, AnotherVersionStartsFromDefaultsButKeepsTheSaveFolder)
 {
+    // The practitioner fields' defaults are what they hold: empty, as in a
+    // new process, whatever an earlier test of this process left there.
+    pinfoName[0] = pinfoEmailAddress[0] = pinfoPhone[0] = 0;
     const wchar_t* key = useTestSettingsKey();
     writeRegistryText(key, L"AppVersion", L"1.0.24");
     writeRegistryDword(key, L"Hot Zone Width", 21);

@@ -3,6 +3,8 @@
 
 #include <dbt.h>
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +168,23 @@ bool debugLineSeen(const std::wstring& line)
         if (l == line)
             return true;
     return false;
+}
+
+// Each test starts with no settings stored under the test's key and with no
+// message box or debug line recorded, whether its file runs test by test or
+// as one process.
+namespace {
+class FreshRecordsEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        deleteTestSettingsKey();
+        boxes.clear();
+        std::lock_guard<std::mutex> guard(linesLock);
+        lines.clear();
+    }
+};
+const bool freshRecordsInstalled =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new FreshRecordsEachTest), true);
 }
 
 bool readRegistryDword(const wchar_t* keyPath, const wchar_t* name, DWORD* value)
