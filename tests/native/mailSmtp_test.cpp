@@ -289,6 +289,17 @@ TEST(MailSmtp, EmptyPasswordIsSentAsAnEmptyLine)
     EXPECT_EQ(s.step, SMTP_MAIL_FROM);
 }
 
+// A session placed in `storage`, so that its bytes can be searched once it is
+// destroyed, played through the user name of AUTH LOGIN.
+static SmtpSession* sessionAfterTheUserName(void* storage)
+{
+    SmtpSession* s = new (storage) SmtpSession(newSession());
+    std::vector<Step> script = successfulScript();
+    script.resize(6);
+    play(*s, script);
+    return s;
+}
+
 TEST(MailSmtp, NoCopyOfThePasswordOrItsLineStaysInTheSession)
 {
     const struct {
@@ -301,10 +312,7 @@ TEST(MailSmtp, NoCopyOfThePasswordOrItsLineStaysInTheSession)
     };
     for (const auto& c : cases) {
         alignas(SmtpSession) unsigned char storage[sizeof(SmtpSession)];
-        SmtpSession* s = new (storage) SmtpSession(newSession());
-        std::vector<Step> script = successfulScript();
-        script.resize(6);
-        play(*s, script);
+        SmtpSession* s = sessionAfterTheUserName(storage);
         smtpReceive(*s, c.replies, std::string(c.replies).size());
         EXPECT_EQ(drain(*s), c.sent) << c.what;
         EXPECT_FALSE(holdsPartOf(storage, sizeof storage, PASS64)) << c.what;
@@ -335,10 +343,7 @@ TEST(MailSmtp, TheLoginLineQueuedWhenTheSessionEndsIsWiped)
     };
     for (const auto& c : cases) {
         alignas(SmtpSession) unsigned char storage[sizeof(SmtpSession)];
-        SmtpSession* s = new (storage) SmtpSession(newSession());
-        std::vector<Step> script = successfulScript();
-        script.resize(6);
-        play(*s, script);
+        SmtpSession* s = sessionAfterTheUserName(storage);
 
         FreedSecretWatch freed(PASS64);
         smtpReceive(*s, c.replies.data(), c.replies.size());
