@@ -49,6 +49,28 @@ inline bool takeImportRequest()
     return __sync_bool_compare_and_swap(&importStillPending, 1u, 0u);
 }
 
+// The capture request (captureRequested) runs 0 -> 1 when the practitioner asks
+// for a still, 1 -> 2 when the capture thread freezes the frame that becomes it,
+// and back to 0 in the still's first redraw. While it is 1 it may also be
+// withdrawn (1 -> 0) by the user interface, when no camera can answer it. The
+// freeze and the withdrawal each take it in one step, so exactly one of them
+// wins.
+const uint32_t CAPTURE_ASKED = 1;
+const uint32_t CAPTURE_TAKEN = 2;
+
+// The capture thread's side: true when this frame is to become the still.
+inline bool takeCaptureRequest()
+{
+    return __sync_bool_compare_and_swap(&captureRequested, CAPTURE_ASKED, CAPTURE_TAKEN);
+}
+
+// The user interface's side: true when the request was withdrawn before the
+// capture thread took it.
+inline bool dropCaptureRequest()
+{
+    return __sync_bool_compare_and_swap(&captureRequested, CAPTURE_ASKED, 0u);
+}
+
 // A point in sensor pixels (0..119, 0..159 when on the frame).
 struct SensorPoint {
     int32_t x;

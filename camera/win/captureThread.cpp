@@ -152,7 +152,7 @@ void takeFrame()
     std::memcpy(appFrameBuffer, deviceFrameBuffer, FRAME_BYTES);
     ReleaseMutex(frameExchange.hMutex_FrameBuffer);
 
-    if (captureRequested == 1 && captureDelayCountdown <= 0) {
+    if (captureDelayCountdown <= 0 && takeCaptureRequest()) {
         TsDbg(0, L"frame capture: pause capture\n");
         stampExamTime();
         displayState = DISPLAY_CAPTURED_STILL;

@@ -128,7 +128,10 @@ static bool drawOverlays(HDC picture, bool& firstOfCapture)
         return false;
     case DISPLAY_CAPTURED_STILL:
         TsDbg(0, L"displayImage: calcSpineData\n");
-        firstOfCapture = captureRequested != 0;
+        // Only a still that is held has a first redraw: the picture shown
+        // without a camera is drawn in this state too, and a capture request
+        // may stand then, waiting for a camera.
+        firstOfCapture = captureRequested != 0 && capturePaused == 1;
         if (firstOfCapture)
             calcSpineData();
         drawStillOverlays(picture);

@@ -121,6 +121,11 @@ protected:
         setPatientEdits(window, L"last", L"first", L"17", L"back");
         fillFrame(0);
         fillPicture();
+        // A captured still is held, as a save needs: the capture thread then
+        // leaves the frame and the display state alone.
+        displayState = DISPLAY_CAPTURED_STILL;
+        capturePaused = 1;
+        saveToFileReminder = 0;
         examSaved = 0;
         examFilePath[0] = 0;
         bmpFilePath[0] = 0;
@@ -657,9 +662,8 @@ TEST_F(ExamSave, ThroughTheMainWindowAndPageDown)
     EXPECT_EQ(L"File Saved!", windowText(window, IDC_STATUS));
     EXPECT_EQ(0u, saveInProgress);
 
-    // Page Down on an unsaved captured still (no camera: the capture thread
-    // keeps the captured-still state) saves it without a dialog.
-    ASSERT_TRUE(pumpMessagesUntil([] { return displayState == DISPLAY_CAPTURED_STILL; }, 5000));
+    // Page Down on an unsaved captured still saves it without a dialog.
+    ASSERT_EQ(displayState, DISPLAY_CAPTURED_STILL);
     examSaved = 0;
     setPatientEdits(window, L"page", L"down", L"2", L"neck");
     MSG key = {};

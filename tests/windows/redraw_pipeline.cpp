@@ -62,6 +62,7 @@ int countDebugLines(const std::wstring& line)
 void redrawFreshStill()
 {
     displayState = DISPLAY_CAPTURED_STILL;
+    capturePaused = 1;
     captureRequested = 1;
     newFrame = 1;
     displayImage();
@@ -147,6 +148,34 @@ TEST_F(Redraw, PostCaptureStepRunsOncePerCapture)
     EXPECT_TRUE(hostControlEnabled(IDC_SEND));
     EXPECT_STREQ(emailNote, L"kept");
     EXPECT_EQ(C1.x, 55);
+    EXPECT_EQ(countDebugLines(L"calcSpineData: defaults\n") - calcBefore, 1);
+}
+
+TEST_F(Redraw, NoPostCaptureStepWithoutAHeldStill)
+{
+    // Without a camera the picture is drawn as a captured still while nothing
+    // is held; a capture request waiting for a camera then stands. Redraws of
+    // that picture are no still's first: the exam stage stays closed until
+    // the still is held.
+    const int calcBefore = countDebugLines(L"calcSpineData: defaults\n");
+    displayState = DISPLAY_CAPTURED_STILL;
+    capturePaused = 0;
+    captureRequested = 1;
+    examSaved = 1;
+    for (int redraw = 0; redraw < 2; redraw++)
+        displayImage();
+    EXPECT_EQ(hostControlText(IDC_CAPTURE), L"Capture Still");
+    EXPECT_FALSE(hostControlEnabled(IDC_SAVE_TO_FILE));
+    EXPECT_TRUE(hostControlEnabled(IDC_SEND));
+    EXPECT_EQ(captureRequested, 1u);
+    EXPECT_EQ(examSaved, 1u);
+    EXPECT_EQ(countDebugLines(L"calcSpineData: defaults\n") - calcBefore, 0);
+
+    // The still, once held, has its first redraw.
+    redrawFreshStill();
+    EXPECT_EQ(hostControlText(IDC_CAPTURE), L"Start New Exam");
+    EXPECT_TRUE(hostControlEnabled(IDC_SAVE_TO_FILE));
+    EXPECT_EQ(captureRequested, 0u);
     EXPECT_EQ(countDebugLines(L"calcSpineData: defaults\n") - calcBefore, 1);
 }
 
@@ -436,6 +465,7 @@ TEST_F(Redraw, CaptureThreadRedrawFinishesWhileTheWindowThreadWaitsForIt)
     // redraw's thread; a wait that serves sent messages lets it through.
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     displayState = DISPLAY_CAPTURED_STILL;
+    capturePaused = 1;
     captureRequested = 1;
     std::thread capture([done] {
         displayImage();

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <dbt.h>
 
 #include <algorithm>
@@ -167,6 +168,24 @@ void holdOpenUntilAnImportAsks(const wchar_t* line)
         Sleep(1);
 }
 
+// Holds the user-interface thread once, as an import is about to withdraw a
+// capture request that waits for a camera, until a camera has opened and the
+// capture thread has frozen a frame for that request.
+volatile LONG holdNextWithdrawal = 0;
+fake::Platform* platformToPlug = nullptr;
+
+void openACameraAsTheImportWithdraws(const wchar_t* line)
+{
+    sinkBeforeHold(line);
+    if (wcscmp(line, L"dlgImport: no camera for the capture\n") != 0 || InterlockedExchange(&holdNextWithdrawal, 0) == 0)
+        return;
+    platformToPlug->plugged = true;
+    SetEvent(hEvent_DeviceArrival);
+    const DWORD start = GetTickCount();
+    while (capturePaused == 0 && GetTickCount() - start < 5000)
+        Sleep(1);
+}
+
 bool signalled(HANDLE event)
 {
     return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
@@ -200,7 +219,8 @@ protected:
         InterlockedExchange(&holdNextStill, 0);
         InterlockedExchange(&holdNextOpen, 0);
         SetEvent(stillRelease);
-        if (debugSink == holdOpenUntilAnImportAsks)
+        InterlockedExchange(&holdNextWithdrawal, 0);
+        if (debugSink == holdOpenUntilAnImportAsks || debugSink == openACameraAsTheImportWithdraws)
             debugSink = sinkBeforeHold;
         if (ghWnd != nullptr) {
             EXPECT_EQ(closeMainWindow(), 0);
@@ -639,6 +659,193 @@ TEST_F(StillOnScreen, ImportWaitingWhileTheCameraOpensGetsItsFirstFrame)
         ASSERT_TRUE(framesFlow());
         ASSERT_NO_FATAL_FAILURE(unplug());
     }
+}
+
+int progressPosition()
+{
+    return static_cast<int>(SendDlgItemMessageW(ghWnd, IDC_PROGRESS, PBM_GETPOS, 0, 0));
+}
+
+TEST_F(StillOnScreen, PageDownOnThePictureWithoutACameraSavesNothing)
+{
+    // Without a camera the picture on screen is no still that anybody
+    // captured: at a start without a camera it is all zeros, and after a
+    // still was left unsaved and the camera unplugged it is the last live
+    // frame. Page Down saves neither.
+    struct Case {
+        const char* what;
+        bool stillLeftFirst;
+    } cases[] = {
+        {"started without a camera", false},
+        {"a still left unsaved, then the camera unplugged", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start(c.stillLeftFirst));
+        if (c.stillLeftFirst) {
+            SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"0");
+            command(IDC_CAPTURE);
+            ASSERT_TRUE(
+                pumpMessagesUntil([] { return captureRequested == 0 && controlEnabled(IDC_SAVE_TO_FILE); }, 5000));
+            const size_t boxes = recordedMessageBoxes().size();
+            command(IDC_CAPTURE);  // "Start New Exam", OK to the reminder
+            ASSERT_EQ(recordedMessageBoxes().size(), boxes + 1);
+            ASSERT_TRUE(framesFlow());
+            ASSERT_NO_FATAL_FAILURE(unplug());
+        }
+        ASSERT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+        ASSERT_EQ(capturePaused, 0u);
+        ASSERT_EQ(examSaved, 0u);
+
+        pressKey(VK_NEXT);
+        pumpMessagesFor(100);
+        EXPECT_TRUE(folderNames(exams).empty()) << "an exam was saved";
+        EXPECT_EQ(examSaved, 0u);
+        EXPECT_EQ(controlText(IDC_STATUS), L"No still to save.");
+        EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE));
+        EXPECT_EQ(closeMainWindow(), 0);
+    }
+}
+
+TEST_F(StillOnScreen, CaptureWaitingForACameraGetsItsStillFromTheCameraOnly)
+{
+    // The camera is unplugged during a countdown, which then runs out: the
+    // request waits for a camera. A redraw meanwhile (a palette click) is no
+    // still's first; the camera's first frame, once it is back, is the still.
+    platform.camera.fillSample = movingSpotSample;
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"2");
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(unplug());
+    ASSERT_EQ(capturePaused, 0u) << "the still came before the camera was unplugged";
+    ASSERT_TRUE(pumpMessagesUntil([] { return captureDelayCountdown <= 0; }, 5000));
+
+    command(IDC_PALETTE_RAINBOW);
+    ASSERT_TRUE(pumpMessagesUntil([] { return newFrame == 0; }, 2000));
+    pumpMessagesFor(200);
+    EXPECT_EQ(paletteIndex, (uint32_t)PALETTE_RAINBOW);
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Capture Still");
+    EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE)) << "the picture without a camera became savable";
+    EXPECT_EQ(captureRequested, 1u);
+
+    ASSERT_NO_FATAL_FAILURE(plugIn());
+    ASSERT_TRUE(pumpMessagesUntil(
+        [] { return captureRequested == 0 && controlEnabled(IDC_SAVE_TO_FILE) && controlEnabled(IDC_CAPTURE); },
+        5000));
+    EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+    EXPECT_EQ(capturePaused, 1u);
+    EXPECT_TRUE(liveFrameShown());
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Start New Exam");
+
+    // It is saved with its own frame and its own picture.
+    const Bytes still(reinterpret_cast<const uint8_t*>(appFrameBuffer),
+                      reinterpret_cast<const uint8_t*>(appFrameBuffer) + FRAME_BYTES);
+    pressKey(VK_NEXT);
+    EXPECT_EQ(controlText(IDC_STATUS), L"File Saved!");
+    for (const std::wstring& name : folderNames(exams)) {
+        const Bytes saved = readAll(exams + name);
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, L".kelvo") == 0) {
+            ASSERT_GE(saved.size(), (size_t)FRAME_BYTES);
+            EXPECT_TRUE(std::equal(still.begin(), still.end(), saved.begin())) << "not the still's frame";
+        } else {
+            ASSERT_EQ(saved.size(), 54u + 1472 * 650);
+            EXPECT_EQ(std::memcmp(saved.data() + 54, bmpFileDib.bits, 1472 * 650), 0) << "not the still's picture";
+        }
+    }
+    EXPECT_EQ(folderNames(exams).size(), 2u);
+}
+
+TEST_F(StillOnScreen, ImportWithoutACameraEndsAWaitingCapture)
+{
+    // A capture request that waits for a camera does not hold up an import:
+    // the import ends it and imports. The camera that comes back afterwards
+    // gives the live preview, not a still that nobody asked for any more.
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"2");
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(unplug());
+
+    import(L"a.kelvo");
+    EXPECT_EQ(dialogCalls, 1);
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+    ASSERT_NO_FATAL_FAILURE(expectImportedStillOfA());
+    EXPECT_EQ(captureRequested, 0u);
+    EXPECT_TRUE(controlEnabled(IDC_CAPTURE));
+    EXPECT_EQ(progressPosition(), 0);
+    // The countdown's timer has stopped.
+    const int32_t countdown = captureDelayCountdown;
+    pumpMessagesFor(2300);
+    EXPECT_EQ(captureDelayCountdown, countdown);
+
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+    ASSERT_NO_FATAL_FAILURE(plugIn());
+    ASSERT_TRUE(framesFlow());
+    pumpMessagesFor(300);
+    EXPECT_EQ(displayState, DISPLAY_PREVIEW) << "a still nobody asked for";
+    EXPECT_EQ(capturePaused, 0u);
+    EXPECT_TRUE(controlEnabled(IDC_CAPTURE));
+}
+
+TEST_F(StillOnScreen, ACameraOpeningAsTheImportEndsAWaitingCaptureKeepsItsStill)
+{
+    // The user-interface thread is held as the import is about to end a
+    // capture request that waits for a camera, while a camera opens and the
+    // capture thread freezes its first frame for that request. The still that
+    // came wins: it is drawn as a captured still and nothing is imported.
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"1");
+    command(IDC_CAPTURE);
+    ASSERT_NO_FATAL_FAILURE(unplug());
+    ASSERT_TRUE(pumpMessagesUntil([] { return captureDelayCountdown <= 0; }, 5000));
+
+    platformToPlug = &platform;
+    sinkBeforeHold = debugSink;
+    debugSink = openACameraAsTheImportWithdraws;
+    InterlockedExchange(&holdNextWithdrawal, 1);
+    import(L"a.kelvo");
+    debugSink = sinkBeforeHold;
+    ASSERT_EQ(holdNextWithdrawal, 0) << "the import did not try to end the capture";
+    EXPECT_EQ(dialogCalls, 0);
+    EXPECT_EQ(controlText(IDC_STATUS), L"A still is being captured: nothing was imported.");
+
+    ASSERT_TRUE(pumpMessagesUntil(
+        [] { return captureRequested == 0 && controlEnabled(IDC_SAVE_TO_FILE) && controlEnabled(IDC_CAPTURE); },
+        5000));
+    EXPECT_TRUE(recordedMessageBoxes().empty());
+    EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+    EXPECT_EQ(capturePaused, 1u);
+    EXPECT_TRUE(liveFrameShown());
+    EXPECT_EQ(examSaved, 0u);
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Start New Exam");
+    EXPECT_EQ(controlText(IDC_PATIENT_LAST_NAME), LIVE_PATIENT);
+}
+
+TEST_F(StillOnScreen, AStillLeftBeforeItsFirstRedrawLeavesItsRequestStanding)
+{
+    // With Test Background on, a still gets no first redraw while the mode
+    // lasts. Left then, its request stands as before the freeze: the next
+    // frame becomes the still, and its first redraw comes once the mode is off.
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    SetDlgItemTextW(ghWnd, IDC_CAPTURE_DELAY, L"0");
+    testBackground = 1;
+    command(IDC_CAPTURE);
+    ASSERT_TRUE(pumpMessagesUntil([] { return capturePaused == 1 && controlEnabled(IDC_CAPTURE); }, 5000));
+    EXPECT_NE(captureRequested, 0u);
+    EXPECT_FALSE(controlEnabled(IDC_SAVE_TO_FILE));
+    const uint16_t firstStill = appFrameBuffer[0];
+
+    command(IDC_CAPTURE);  // OK to the reminder
+    ASSERT_TRUE(pumpMessagesUntil([firstStill] { return capturePaused == 1 && appFrameBuffer[0] != firstStill; }, 5000))
+        << "no still followed";
+    EXPECT_EQ(displayState, DISPLAY_CAPTURED_STILL);
+
+    testBackground = 0;
+    SetEvent(hEvent_UpdateDisplay);
+    ASSERT_TRUE(
+        pumpMessagesUntil([] { return captureRequested == 0 && controlEnabled(IDC_SAVE_TO_FILE); }, 5000));
+    EXPECT_EQ(controlText(IDC_CAPTURE), L"Start New Exam");
+    EXPECT_TRUE(liveFrameShown());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ static void startCountdown(HWND hWnd)
         return;
     }
     captureDelayCountdown = static_cast<int32_t>(delay);
-    captureRequested = 1;
+    captureRequested = CAPTURE_ASKED;
     beepEnabled = 1;
     fFrameReceived = 0;
     if (delay > 0) {
@@ -64,6 +64,10 @@ static void leaveCapturedStill(HWND hWnd)
         return;
     }
     ResetEvent(hEvent_StillReady);
+    // A still left before its first redraw (only while Test Background is on)
+    // leaves its request standing, as it stood before the freeze: the next
+    // frame copied becomes the still.
+    __sync_bool_compare_and_swap(&captureRequested, CAPTURE_TAKEN, CAPTURE_ASKED);
     displayState = DISPLAY_PREVIEW;
     capturePaused = 0;
     SendDlgItemMessageW(hWnd, IDC_CAPTURE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Capture Still"));
@@ -89,6 +93,21 @@ static void leaveImportedStill(HWND hWnd)
     // frames again from here on. "Send" and "Copy To Clipboard" stay: they use
     // the imported exam's files, not the frame.
     EnableWindow(GetDlgItem(hWnd, IDC_SAVE_TO_FILE), FALSE);
+}
+
+bool withdrawCaptureRequest()
+{
+    if (!dropCaptureRequest())
+        return false;
+    TsDbg(1, L"capture request withdrawn\n");
+    KillTimer(ghWnd, CAPTURE_TIMER_ID);
+    captureTimerId = 0;
+    beepEnabled = 0;
+    captureDelayCountdown = 0;
+    SendDlgItemMessageW(ghWnd, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+    SendDlgItemMessageW(ghWnd, IDC_CAPTURE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Capture Still"));
+    EnableWindow(GetDlgItem(ghWnd, IDC_CAPTURE), TRUE);
+    return true;
 }
 
 void dlgCapture(HWND hWnd)

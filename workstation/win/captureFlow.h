@@ -15,6 +15,12 @@ void dlgCapture(HWND hWnd);
 // is saved, the reminder is off, or the practitioner answers OK.
 bool confirmLeavingUnsavedStill(HWND hWnd);
 
+// Ends a capture request that no frame has answered yet (a countdown, or one
+// that ran out while no camera was open): the timer stops and the exam button
+// reads "Capture Still" and is enabled again. False when the capture thread
+// has already taken the request: its still is on its way.
+bool withdrawCaptureRequest();
+
 // One tick of the countdown: beep, count down, re-enable the capture button
 // once a frame has come in behind the still.
 VOID CALLBACK captureTimerProc(HWND hWnd, UINT message, UINT_PTR id, DWORD time);

@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <string>
 
+#include "camera/win/captureThread.h"
 #include "resources/resource.h"
 #include "workstation/appState.h"
 #include "workstation/debugPrint.h"
@@ -60,6 +61,8 @@ const wchar_t* const TOO_SHORT_TEXT = L"The file is too short to hold an exam an
 const wchar_t* const NOT_READ_TEXT = L"The file could not be read and was not imported.";
 const wchar_t* const NO_HAND_OVER_TEXT =
     L"The live picture could not be stopped in time, so the exam was not imported.\n\nPlease try again.";
+const wchar_t* const CAPTURE_IN_PROGRESS_TEXT = L"A still is being captured: nothing was imported.";
+const wchar_t* const NO_STILL_TEXT = L"No still to save.";
 const wchar_t* const TEST_BACKGROUND_TEXT =
     L"The exam cannot be saved while Test Background is on: the picture saved beside it would not be the "
     L"exam's.\n\nPlease turn Test Background off in Advanced Settings and save again.";
@@ -370,6 +373,13 @@ void dlgSave(HWND hDlg, int useSaveDlg)
 {
     TsDbg(1, L"dlgSave: hDlg - 0x%08X, ghWnd - 0x%08X useSaveDlg=%d\n", handleBits(hDlg), handleBits(ghWnd),
           useSaveDlg);
+    // Only a still that the practitioner captured or imported is an exam: the
+    // picture shown without a camera is none.
+    if (capturePaused != 1 || (displayState != DISPLAY_CAPTURED_STILL && displayState != DISPLAY_IMPORTED_STILL)) {
+        TsDbg(1, L"dlgSave: no still\n");
+        SetDlgItemTextW(ghWnd, IDC_STATUS, NO_STILL_TEXT);
+        return;
+    }
     // With Test Background on, a redraw makes no picture of the still, so the
     // picture beside the exam would be an older one.
     if (testBackground != 0) {
@@ -475,10 +485,21 @@ void dlgImport(HWND hDlg)
     SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
     // From the start of a countdown until the still's first redraw a still is
     // on its way: an import would take its place unasked (the countdown goes
-    // on while the open dialog is up). Nothing is imported meanwhile.
+    // on while the open dialog is up). With a camera open nothing is imported
+    // meanwhile. Without one the request could stand for as long as the camera
+    // is away: the import withdraws it, unless the capture thread has taken it
+    // (a camera that opened just now).
     if (captureRequested != 0) {
-        TsDbg(1, L"dlgImport: capture in progress\n");
-        return;
+        bool withdrawn = false;
+        if (streaming == 0) {
+            TsDbg(1, L"dlgImport: no camera for the capture\n");
+            withdrawn = withdrawCaptureRequest();
+        }
+        if (!withdrawn) {
+            TsDbg(1, L"dlgImport: capture in progress\n");
+            SetDlgItemTextW(ghWnd, IDC_STATUS, CAPTURE_IN_PROGRESS_TEXT);
+            return;
+        }
     }
     // An unsaved captured still is given up only with the practitioner's OK,
     // as when leaving it.

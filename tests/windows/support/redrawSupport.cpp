@@ -73,6 +73,7 @@ void resetRedrawState()
     currentPalette = paletteForIndex(paletteIndex);
     C1 = T1 = L1 = S1 = SpinePoint{0, 0};
     displayState = DISPLAY_CAPTURED_STILL;
+    capturePaused = 0;
     captureRequested = 0;
     captureDelayCountdown = 0;
     importStillPending = 0;
