@@ -617,6 +617,7 @@ TEST_F(StillOnScreen, ImportWhileAStillIsOnItsWayImportsNothing)
         whileDialogIsOpen = nullptr;
         EXPECT_EQ(dialogCalls, 0);
         EXPECT_TRUE(debugLineSeen(L"dlgImport: capture in progress\n"));
+        EXPECT_EQ(controlText(IDC_STATUS), L"A still is being captured: nothing was imported.");
 
         // The still comes as asked and stays, unsaved, with the live settings.
         ASSERT_TRUE(pumpMessagesUntil(
