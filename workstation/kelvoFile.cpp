@@ -497,5 +497,8 @@ int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize)
     default:
         break;
     }
+    // A Test Background value the program does not know would leave the
+    // picture blank and the exam unsavable.
+    clampTestBackground();
     return 0;
 }

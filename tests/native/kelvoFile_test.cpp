@@ -301,6 +301,20 @@ TEST_F(KelvoFile, UnknownVersionsChangeNothing)
     }
 }
 
+TEST_F(KelvoFile, TestBackgroundOtherThanOnOrOffIsTakenAsOff)
+{
+    // Test Background is the DWORD at offset 160 in every version.
+    struct Case { uint32_t version; uint32_t stored; uint32_t taken; };
+    const Case cases[] = {{5, 2, 0}, {5, 1, 1}, {5, 0xFFFFFFFF, 0}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        Bytes t = c.version == 5 ? writeTrailer() : oldTrailer(c.version);
+        put32(t, 160, c.stored);
+        testBackground = 1 - c.taken;
+        EXPECT_EQ(0, kelvoRead(t.data(), static_cast<uint32_t>(t.size())));
+        EXPECT_EQ(c.taken, testBackground) << c.version << "/" << c.stored;
+    }
+}
+
 TEST_F(KelvoFile, BytesAfterTheLayoutAreIgnored)
 {
     Bytes t = writeTrailer();
