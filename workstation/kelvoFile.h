@@ -42,6 +42,11 @@ extern const KelvoEntry kelvoEntryTableV3[KELVO_ROWS_V3];
 // that is not read.
 uint32_t kelvoLayoutSize(uint32_t version);
 
+// True when kelvoApply takes the trailer's `tsSize` bytes: its version is 1
+// to 5 and it holds at least that version's layout. (For any other trailer
+// kelvoApply changes no variable.)
+bool kelvoTrailerReadable(const uint8_t* trailer, uint32_t tsSize);
+
 // Builds the version-5 trailer (KELVO_TRAILER_BYTES) into `out`. Returns 0 on
 // success, 1 when `out` is too small (nothing is written then).
 int32_t kelvoWrite(uint8_t* out, size_t outSize);
