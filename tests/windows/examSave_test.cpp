@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -536,22 +537,89 @@ TEST_F(ExamSave, ImportOfARawFrameKeepsSettingsAndPatient)
     EXPECT_EQ(path(L"frame.bmp"), bmpFilePath);
 }
 
-TEST_F(ExamSave, ImportOfABadTrailerStillShowsTheFrame)
+// The trailer reader's own lines logged since line `first` (the capture
+// thread logs too).
+std::vector<std::wstring> trailerLinesSince(size_t first)
 {
-    // An unknown version and a trailer cut short: the frame is read, nothing of
-    // the trailer is applied.
-    struct Case { uint32_t version; size_t trailer; };
-    for (Case c : {Case{6, 300}, Case{5, 120}, Case{3, 300}}) {
+    std::vector<std::wstring> trailerLines;
+    std::vector<std::wstring> lines = capturedDebugLines();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
+            trailerLines.push_back(lines[i]);
+    }
+    return trailerLines;
+}
+
+// A read of a file to import that fails for all but the frame.
+BOOL failTrailerRead(HANDLE file, void* data, DWORD size, DWORD* got)
+{
+    if (size == FRAME_BYTES)
+        return ReadFile(file, data, size, got, nullptr);
+    *got = 0;
+    SetLastError(ERROR_READ_FAULT);
+    return FALSE;
+}
+
+TEST_F(ExamSave, ImportOfAnUnreadableTrailerIsRefused)
+{
+    // An exam on screen, read from its file.
+    hotZoneWidth = 17;
+    answer.name = L"shown";
+    dlgSave(window, 1);
+    answer.name = L"shown.kelvo";
+    dlgImport(window);
+    ASSERT_EQ(path(L"shown.kelvo"), examFilePath);
+    const Bytes frameBefore(reinterpret_cast<uint8_t*>(appFrameBuffer),
+                            reinterpret_cast<uint8_t*>(appFrameBuffer) + 38400);
+    const ImportBackup backupBefore = importBackup;
+    const std::wstring title = windowText(window);
+    const uint32_t stateBefore = displayState;
+    setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
+
+    // An unknown version, trailers cut short, one too short to hold a version,
+    // and one whose read fails: nothing of the file is taken, and the
+    // practitioner is told. The trailer lines are those of every import.
+    struct Case { uint32_t version; size_t trailer; bool readFails; std::vector<std::wstring> lines; };
+    const Case cases[] = {
+        {6, 300, false, {L"kelvoRead: tsSize = 300\n", L"kelvoread: version = 6\n", L"kelvoRead: Invalid version - 6\n"}},
+        {5, 120, false, {L"kelvoRead: tsSize = 120\n", L"kelvoread: version = 5\n",
+                         L"kelvoRead: trailer too short for version 5 - 120 of 300 bytes\n"}},
+        {3, 300, false, {L"kelvoRead: tsSize = 300\n", L"kelvoread: version = 3\n",
+                         L"kelvoRead: trailer too short for version 3 - 300 of 316 bytes\n"}},
+        {5, 2, false, {L"kelvoRead: tsSize = 2\n", L"kelvoRead: trailer too short - 2 bytes\n"}},
+        {5, 300, true, {L"kelvoRead: tsSize = 300\n", L"kelvoRead: ReadFile error - 0x0000001E\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << "/" << c.trailer << (c.readFails ? " read fails" : ""));
         Bytes file(38400 + c.trailer, 0x41);
-        std::memcpy(&file[38400], &c.version, 4);
+        std::memcpy(&file[38400], &c.version, std::min<size_t>(4, c.trailer));
         ASSERT_TRUE(writeAllBytes(path(L"bad.kelvo"), file));
-        hotZoneWidth = 17;
-        setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
         answer.name = L"bad.kelvo";
+        const size_t boxes = recordedMessageBoxes().size();
+        const size_t firstLine = capturedDebugLines().size();
+        examFileReadHook = c.readFails ? failTrailerRead : nullptr;
         dlgImport(window);
-        EXPECT_EQ(0x4141, appFrameBuffer[0]);
-        EXPECT_EQ(17u, hotZoneWidth) << c.version;
-        EXPECT_STREQ(L"Keep", patientLastName) << c.version;
+        examFileReadHook = nullptr;
+
+        ASSERT_EQ(boxes + 1, recordedMessageBoxes().size());
+        const RecordedBox& box = recordedMessageBoxes().back();
+        EXPECT_EQ(L"Import from File", box.caption);
+        EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), box.type);
+        EXPECT_EQ(L"The exam details in \"bad.kelvo\" could not be read, so the exam was not imported.\n\n"
+                  L"The file may be incomplete, or come from a newer version of this program.",
+                  box.text);
+        EXPECT_EQ(c.lines, trailerLinesSince(firstLine));
+
+        // The exam before stays on screen as it was.
+        EXPECT_EQ(0, std::memcmp(frameBefore.data(), appFrameBuffer, 38400));
+        EXPECT_EQ(17u, hotZoneWidth);
+        EXPECT_STREQ(L"last", patientLastName);
+        EXPECT_EQ(L"Keep", windowText(window, IDC_PATIENT_LAST_NAME));
+        EXPECT_EQ(0, std::memcmp(&backupBefore, &importBackup, sizeof importBackup));
+        EXPECT_EQ(path(L"shown.kelvo"), examFilePath);
+        EXPECT_EQ(path(L"shown.bmp"), bmpFilePath);
+        EXPECT_EQ(title, windowText(window));
+        EXPECT_EQ(stateBefore, displayState);
     }
 }
 
@@ -589,19 +657,6 @@ TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
     answer.name = L"big.kelvo";
     dlgImport(window);
     EXPECT_EQ(29u, hotZoneWidth);
-}
-
-// The trailer reader's own lines logged since line `first` (the capture
-// thread logs too).
-std::vector<std::wstring> trailerLinesSince(size_t first)
-{
-    std::vector<std::wstring> trailerLines;
-    std::vector<std::wstring> lines = capturedDebugLines();
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
-            trailerLines.push_back(lines[i]);
-    }
-    return trailerLines;
 }
 
 TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
@@ -811,6 +866,47 @@ TEST_F(ImportHandOver, FrameThatCannotBeReadLeavesTheScreenAsItWas)
         EXPECT_EQ(77u, importBackup.paletteIndex) << c.state;
         EXPECT_EQ(firstPixel, appFrameBuffer[0]) << c.state;
         EXPECT_STREQ(L"C:\\exams\\earlier.kelvo", examFilePath) << c.state;
+    }
+    DestroyWindow(sentTo);
+}
+
+TEST_F(ImportHandOver, UnreadableTrailerLeavesTheScreenAsItWas)
+{
+    // As when the frame cannot be read: the frame frozen for the import is let
+    // go again, a still on screen stays.
+    sentTo = CreateWindowW(L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sentTo, nullptr);
+    Bytes file(38700, 0x22);
+    uint32_t version = 6;
+    std::memcpy(&file[38400], &version, 4);
+    ASSERT_TRUE(writeAllBytes(path(L"exam.kelvo"), file));
+    struct Case {
+        uint32_t state;
+        uint32_t paused;
+    };
+    for (Case c : {Case{DISPLAY_PREVIEW, 0}, Case{DISPLAY_CAPTURED_STILL, 1}, Case{DISPLAY_IMPORTED_STILL, 1}}) {
+        SCOPED_TRACE(c.state);
+        displayState = c.state;
+        capturePaused = c.paused;
+        importStillPending = 0;
+        wcscpy(examFilePath, L"C:\\exams\\earlier.kelvo");
+        uint16_t firstPixel = appFrameBuffer[0];
+        const size_t boxes = recordedMessageBoxes().size();
+        HANDLE thread = c.paused == 0 ? CreateThread(nullptr, 0, captureThreadStandIn, nullptr, 0, nullptr) : nullptr;
+        dlgImport(nullptr);
+        if (thread != nullptr) {
+            WaitForSingleObject(thread, 5000);
+            CloseHandle(thread);
+        }
+        // (Over the unsaved captured still the reminder comes first.)
+        ASSERT_LT(boxes, recordedMessageBoxes().size());
+        EXPECT_NE(std::wstring::npos, recordedMessageBoxes().back().text.find(L"\"exam.kelvo\" could not be read"));
+        EXPECT_EQ(c.state, displayState);
+        EXPECT_EQ(c.paused, capturePaused);
+        EXPECT_EQ(0u, importStillPending);
+        EXPECT_EQ(77u, importBackup.paletteIndex);
+        EXPECT_EQ(firstPixel, appFrameBuffer[0]);
+        EXPECT_STREQ(L"C:\\exams\\earlier.kelvo", examFilePath);
     }
     DestroyWindow(sentTo);
 }

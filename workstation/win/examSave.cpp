@@ -3,7 +3,8 @@
 // frame with the trailer (.kelvo) or alone (.y16 and other names), and then the
 // composed picture as a .bmp beside it. dlgImport takes the frame over from the
 // capture thread, sets the live settings aside, and reads a raw frame or an
-// exam file back.
+// exam file back; an exam file whose details cannot be read is refused before
+// anything changes.
 //
 // Files are written to a temporary file in the same folder and put in place
 // only once every byte is written, so a failed save never destroys an exam that
@@ -58,6 +59,9 @@ const wchar_t* const BMP_NAME_TEXT =
 const wchar_t* const IMPORT_CAPTION = L"Import from File";
 const wchar_t* const TOO_SHORT_TEXT = L"The file is too short to hold an exam and was not imported.";
 const wchar_t* const NOT_READ_TEXT = L"The file could not be read and was not imported.";
+const wchar_t* const DETAILS_NOT_READ_TEXT =
+    L"The exam details in \"%ls\" could not be read, so the exam was not imported.\n\n"
+    L"The file may be incomplete, or come from a newer version of this program.";
 const wchar_t* const NO_HAND_OVER_TEXT =
     L"The live picture could not be stopped in time, so the exam was not imported.\n\nPlease try again.";
 const wchar_t* const TEST_BACKGROUND_TEXT =
@@ -137,6 +141,25 @@ void refuse(HWND owner, const wchar_t* text, const wchar_t* caption)
     appMessageBox(owner, text, caption, MB_OK | MB_ICONERROR);
 }
 
+// The file name of a path, without its folder.
+const wchar_t* fileNameOf(const wchar_t* path)
+{
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p != 0; ++p) {
+        if (*p == L'\\' || *p == L'/' || *p == L':')
+            name = p + 1;
+    }
+    return name;
+}
+
+// A refusal whose text names a file (one %ls in `format`).
+void refuseNaming(HWND owner, const wchar_t* format, const wchar_t* path, const wchar_t* caption)
+{
+    wchar_t text[1024];
+    swprintf(text, 1024, format, fileNameOf(path));
+    refuse(owner, text, caption);
+}
+
 void setExamTitle(HWND hWnd, const wchar_t* path)
 {
     wchar_t base[MAX_PATH];
@@ -172,6 +195,23 @@ bool readFromFile(HANDLE file, void* data, DWORD size, DWORD* got)
     *got = 0;
     return examFileReadHook != nullptr ? examFileReadHook(file, data, size, got)
                                        : ReadFile(file, data, size, got, nullptr);
+}
+
+// The first bytes of a trailer of `tsSize` bytes into `trailer` (room for
+// KELVO_TRAILER_MAX_BYTES), their number into `got`. No layout is longer, so
+// what follows is never looked at and a huge file costs nothing. The size line
+// names the whole trailer, not just the bytes read. False (logged) when the
+// read fails.
+bool readTrailer(HANDLE file, uint32_t tsSize, uint8_t* trailer, DWORD* got)
+{
+    TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
+    DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
+    *got = 0;
+    if (wanted > 0 && !readFromFile(file, trailer, wanted, got)) {
+        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
+        return false;
+    }
+    return true;
 }
 
 // Waits, serving the capture thread's calls, until the capture thread has
@@ -352,17 +392,10 @@ int32_t kelvoWriteFile(HANDLE file)
 
 int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
 {
-    // No layout is longer than KELVO_TRAILER_MAX_BYTES: what follows is never
-    // looked at, so a huge file costs nothing.
-    // The size line names the whole trailer, not the part that is read.
-    TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
     uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
-    DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
     DWORD got = 0;
-    if (wanted > 0 && !readFromFile(file, trailer, wanted, &got)) {
-        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
+    if (!readTrailer(file, tsSize, trailer, &got))
         return 0;
-    }
     return kelvoApply(got > 0 ? trailer : nullptr, got);
 }
 
@@ -546,6 +579,30 @@ void dlgImport(HWND hDlg)
         return;
     }
 
+    // Any size but that of a bare frame is an exam file with a trailer. Its
+    // details are read and checked before anything is set aside too: the
+    // frame of an exam whose details cannot be taken would be shown under the
+    // patient and settings of the exam before it, and saved under its name.
+    const bool isExam = size.QuadPart != FRAME_BYTES;
+    uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
+    DWORD trailerBytes = 0;
+    if (isExam) {
+        long long rest = size.QuadPart - FRAME_BYTES;
+        bool read = readTrailer(file, rest > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(rest), trailer,
+                                &trailerBytes);
+        if (!read || !kelvoTrailerReadable(trailer, trailerBytes)) {
+            // kelvoApply takes nothing of such a trailer; it logs why.
+            if (read)
+                kelvoApply(trailerBytes > 0 ? trailer : nullptr, trailerBytes);
+            TsDbg(1, L"dlgImport: exam details not read\n");
+            if (handedOver)
+                giveBackHandOver(previousState);
+            CloseHandle(file);
+            refuseNaming(hDlg, DETAILS_NOT_READ_TEXT, path, IMPORT_CAPTION);
+            return;
+        }
+    }
+
     readPatientEdits(hDlg);
     if (!keepBackup)
         takeImportBackup();
@@ -554,11 +611,8 @@ void dlgImport(HWND hDlg)
     // as one, and leaving it puts the settings just set aside back.
     displayState = DISPLAY_IMPORTED_STILL;
 
-    // Any size but that of a bare frame is an exam file with a trailer.
-    const bool isExam = size.QuadPart != FRAME_BYTES;
     if (isExam) {
-        long long rest = size.QuadPart - FRAME_BYTES;
-        kelvoReadFile(file, rest > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(rest));
+        kelvoApply(trailer, trailerBytes);
         applySettingsToDialog(hDlg);
     }
 
