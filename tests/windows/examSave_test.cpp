@@ -150,7 +150,7 @@ TEST_F(ExamSave, SaveWritesTheExamAndItsPicture)
     EXPECT_EQ(window, lastDialog.hwndOwner);
     EXPECT_EQ(L"last_first_17_back_20240302_090503", lastDialogFile);
     EXPECT_EQ(testFolder, lastInitialDir);
-    EXPECT_EQ(0x200804u, lastDialog.Flags);
+    EXPECT_EQ(0x200806u, lastDialog.Flags);
     EXPECT_EQ(0u, lastDialog.nFilterIndex);
     EXPECT_EQ(MAX_PATH, static_cast<int>(lastDialog.nMaxFile));
     EXPECT_EQ(0, std::memcmp(lastDialog.lpstrFilter,
@@ -247,13 +247,109 @@ TEST_F(ExamSave, QuickSaveUsesTheSaveFolderAndTheProposedName)
     EXPECT_EQ(testFolder, lastSavePath);
     EXPECT_EQ(1u, examSaved);
 
-    // Saving over an existing exam replaces it without a question.
+    // An exam of that name is already there: it is kept, and nothing is saved.
+    Bytes old = readAll(path(L"last_first_17_back_20240302_090503.kelvo"));
+    examSaved = 0;
     fillFrame(77);
     dlgSave(window, 0);
     Bytes exam = readAll(path(L"last_first_17_back_20240302_090503.kelvo"));
     ASSERT_EQ(38700u, exam.size());
-    EXPECT_EQ(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
-    EXPECT_TRUE(recordedMessageBoxes().empty());
+    EXPECT_EQ(old, exam);
+    EXPECT_NE(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
+    ASSERT_EQ(1u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Save Exam", recordedMessageBoxes().back().caption);
+    EXPECT_EQ(0u, examSaved);
+}
+
+TEST_F(ExamSave, ExistingExamIsReplacedOnlyWhenThePractitionerSaysSo)
+{
+    // The exams already there live in a folder of their own, so that a save
+    // into it would move the save folder.
+    const std::wstring other = testFolder + L"other\\";
+    ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+    const Bytes oldExam(38700, 0x33);
+    const Bytes oldPicture(64, 0x44);
+    const std::wstring question = L"\"exam.kelvo\" already exists.\nDo you want to replace it?";
+    struct Case {
+        const char* what;
+        int useSaveDlg;
+        const wchar_t* chosen;  // what the save dialog returns
+        DWORD filter;
+        int answer;
+        const wchar_t* existing;  // the exam there, and its picture
+        const wchar_t* picture;
+        const wchar_t* caption;   // of the box shown, or none
+        std::wstring text;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"extension added, No", 1, L"exam", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", L"Confirm Save As",
+         question, false},
+        {"extension added, Yes", 1, L"exam", 1, IDYES, L"other\\exam.kelvo", L"other\\exam.bmp", L"Confirm Save As",
+         question, true},
+        {"raw frame, No", 1, L"raw", 2, IDNO, L"other\\raw.y16", L"other\\raw.bmp", L"Confirm Save As",
+         L"\"raw.y16\" already exists.\nDo you want to replace it?", false},
+        // The dialog asked about the very name it returned.
+        {"name as returned", 1, L"exam.kelvo", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", nullptr, L"", true},
+        {"quick save", 0, nullptr, 1, IDOK, L"last_first_17_back_20240302_090503.kelvo",
+         L"last_first_17_back_20240302_090503.bmp", L"Save Exam",
+         L"An exam named \"last_first_17_back_20240302_090503.kelvo\" is already in the save folder, so this exam "
+         L"was not saved.\n\nUse Save to File to save it under another name.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeAllBytes(path(c.existing), oldExam));
+        ASSERT_TRUE(writeAllBytes(path(c.picture), oldPicture));
+        if (c.chosen != nullptr)
+            answer.name = other + c.chosen;
+        answer.filterIndex = c.filter;
+        recordMessageBoxes(c.answer);
+        const size_t boxes = recordedMessageBoxes().size();
+        wcsncpy(lastSavePath, testFolder.c_str(), SAVE_PATH_CHARS - 1);
+        examFilePath[0] = 0;
+        examSaved = 0;
+        SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+        fillFrame(static_cast<uint16_t>(boxes + 3));
+
+        dlgSave(window, c.useSaveDlg);
+
+        if (c.useSaveDlg == 1) {
+            EXPECT_TRUE(lastDialog.Flags & OFN_OVERWRITEPROMPT);
+        }
+        if (c.caption == nullptr) {
+            EXPECT_EQ(boxes, recordedMessageBoxes().size());
+        } else {
+            ASSERT_EQ(boxes + 1, recordedMessageBoxes().size());
+            const RecordedBox& box = recordedMessageBoxes().back();
+            EXPECT_EQ(c.caption, box.caption);
+            EXPECT_EQ(c.text, box.text);
+            EXPECT_EQ(c.useSaveDlg == 1 ? static_cast<UINT>(MB_YESNO | MB_ICONWARNING)
+                                        : static_cast<UINT>(MB_OK | MB_ICONERROR),
+                      box.type);
+        }
+        const Bytes exam = readAll(path(c.existing));
+        if (c.replaced) {
+            ASSERT_GE(exam.size(), 38400u);
+            EXPECT_EQ(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
+            EXPECT_EQ(956854, fileSize(path(c.picture)));
+            EXPECT_EQ(L"File Saved!", windowText(ghWnd, IDC_STATUS));
+            EXPECT_EQ(1u, examSaved);
+            EXPECT_EQ(path(c.existing), examFilePath);
+            EXPECT_EQ(other, lastSavePath);
+        } else {
+            EXPECT_EQ(oldExam, exam);
+            EXPECT_EQ(oldPicture, readAll(path(c.picture)));
+            EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS));
+            EXPECT_EQ(0u, examSaved);
+            EXPECT_STREQ(L"", examFilePath);
+            EXPECT_EQ(testFolder, lastSavePath);
+        }
+        // The two files and the folder "other", and no temporary file.
+        EXPECT_EQ(3u, folderNames(testFolder).size() + folderNames(other).size());
+        DeleteFileW(path(c.existing).c_str());
+        DeleteFileW(path(c.picture).c_str());
+    }
 }
 
 TEST_F(ExamSave, InvalidPatientFieldStopsTheSave)
@@ -351,7 +447,9 @@ TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
     ASSERT_EQ(38700u, old.size());
 
     // The frame's write, then the trailer's: each failure keeps the old files
-    // and says that the exam was not saved.
+    // and says that the exam was not saved. Each save is meant to replace
+    // the exam, and the practitioner says so.
+    recordMessageBoxes(IDYES);
     for (DWORD size : {DWORD(38400), DWORD(300)}) {
         examSaved = 0;
         SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
@@ -362,7 +460,8 @@ TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
         dlgSave(window, 1);
         EXPECT_EQ(old, readAll(path(L"exam.kelvo"))) << size;
         EXPECT_EQ(oldPicture, readAll(path(L"exam.bmp"))) << size;
-        ASSERT_EQ(boxes + 1, recordedMessageBoxes().size()) << size;
+        ASSERT_EQ(boxes + 2, recordedMessageBoxes().size()) << size;
+        EXPECT_EQ(L"Confirm Save As", recordedMessageBoxes()[boxes].caption) << size;
         EXPECT_NE(std::wstring::npos, recordedMessageBoxes().back().text.find(L"not saved"));
         EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS)) << size;
         EXPECT_EQ(0u, examSaved) << size;

@@ -9,7 +9,8 @@
 // Files are written to a temporary file in the same folder and put in place
 // only once every byte is written, so a failed save never destroys an exam that
 // was there before. An exam is never reported saved unless all of it was
-// written.
+// written, and one already there is replaced only when the practitioner says
+// so.
 #include "workstation/win/examSave.h"
 
 #include <windows.h>
@@ -53,6 +54,11 @@ const DWORD BMP_INFO_HEADER_BYTES = 40;
 const wchar_t* const SAVE_CAPTION = L"Save Exam";
 const wchar_t* const NOT_SAVED_TEXT = L"Error writing the exam file. The exam was not saved.";
 const wchar_t* const NAME_TOO_LONG_TEXT = L"The file name is too long. The exam was not saved.";
+const wchar_t* const EXAM_EXISTS_TEXT =
+    L"An exam named \"%ls\" is already in the save folder, so this exam was not saved.\n\n"
+    L"Use Save to File to save it under another name.";
+const wchar_t* const REPLACE_CAPTION = L"Confirm Save As";
+const wchar_t* const REPLACE_TEXT = L"\"%ls\" already exists.\nDo you want to replace it?";
 const wchar_t* const BMP_NAME_TEXT =
     L"An exam cannot be saved under a name ending in \".bmp\": that name belongs to the exam picture.\n\n"
     L"Please choose another name. The exam was not saved.";
@@ -123,7 +129,9 @@ BOOL showFileDialog(OPENFILENAMEW* ofn, bool saving)
     return saving ? GetSaveFileNameW(ofn) : GetOpenFileNameW(ofn);
 }
 
-void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wchar_t* folder)
+// The save dialog asks itself before it returns the name of a file that
+// exists.
+void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wchar_t* folder, bool saving)
 {
     std::memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = sizeof ofn;
@@ -133,7 +141,7 @@ void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wcha
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
     ofn.lpstrInitialDir = folder[0] != 0 ? folder : nullptr;
-    ofn.Flags = FILE_DIALOG_FLAGS;
+    ofn.Flags = FILE_DIALOG_FLAGS | (saving ? OFN_OVERWRITEPROMPT : 0);
 }
 
 void refuse(HWND owner, const wchar_t* text, const wchar_t* caption)
@@ -371,6 +379,20 @@ bool sameFile(const wchar_t* a, const wchar_t* b)
     return samePathIgnoringCase(fullA, fullB);
 }
 
+bool fileExists(const wchar_t* path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Only Yes replaces the file.
+bool confirmReplace(HWND owner, const wchar_t* path)
+{
+    wchar_t text[512];
+    swprintf(text, 512, REPLACE_TEXT, fileNameOf(path));
+    return appMessageBox(owner, text, REPLACE_CAPTION, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void enableControl(HWND hWnd, int id, BOOL enable)
 {
     EnableWindow(GetDlgItem(hWnd, id), enable);
@@ -430,12 +452,12 @@ void dlgSave(HWND hDlg, int useSaveDlg)
     makeProposedName(patientLastName, patientFirstName, patientId, patientRegion, examTime, proposed, MAX_PATH);
 
     wchar_t examPath[MAX_PATH];
+    wchar_t chosen[MAX_PATH] = {};
     uint32_t filterIdx = FILTER_KELVO;
     if (useSaveDlg == 1) {
-        wchar_t chosen[MAX_PATH];
         copyText(chosen, MAX_PATH, proposed);
         OPENFILENAMEW ofn;
-        prepareFileDialog(ofn, hDlg, chosen, folder);
+        prepareFileDialog(ofn, hDlg, chosen, folder, true);
         if (!showFileDialog(&ofn, true))
             return;
         filterIdx = ofn.nFilterIndex;
@@ -467,6 +489,21 @@ void dlgSave(HWND hDlg, int useSaveDlg)
         TsDbg(1, L"dlgSave: exam name is the picture's name\n");
         refuse(hDlg, BMP_NAME_TEXT, SAVE_CAPTION);
         return;
+    }
+
+    // An exam already there is replaced only with the practitioner's yes. The
+    // save dialog asked about the name it returned, not about that name with
+    // the filter's extension added; the quick save asks nobody and keeps it.
+    if (fileExists(examPath)) {
+        if (useSaveDlg != 1) {
+            TsDbg(1, L"dlgSave: exam file exists\n");
+            refuseNaming(hDlg, EXAM_EXISTS_TEXT, examPath, SAVE_CAPTION);
+            return;
+        }
+        if (std::wcscmp(examPath, chosen) != 0 && !confirmReplace(hDlg, examPath)) {
+            TsDbg(1, L"dlgSave: not replaced\n");
+            return;
+        }
     }
 
     if (useSaveDlg == 1) {
@@ -524,7 +561,7 @@ void dlgImport(HWND hDlg)
 
     wchar_t path[MAX_PATH] = {};
     OPENFILENAMEW ofn;
-    prepareFileDialog(ofn, hDlg, path, folder);
+    prepareFileDialog(ofn, hDlg, path, folder, false);
     if (!showFileDialog(&ofn, false))
         return;
     path[MAX_PATH - 1] = 0;
