@@ -722,6 +722,60 @@ TEST_F(ExamSave, ImportOfAnUnreadableTrailerIsRefused)
     }
 }
 
+// The caption of the last box shown, or none.
+std::wstring lastBoxCaption()
+{
+    return recordedMessageBoxes().empty() ? L"" : recordedMessageBoxes().back().caption;
+}
+
+TEST_F(ExamSave, AnotherPatientsFrameNeverReplacesAnExamUnasked)
+{
+    // Patient Alpha's exam, saved under the name proposed for it.
+    setPatientEdits(window, L"Alpha", L"Ann", L"1", L"back");
+    fillFrame(11);
+    const wchar_t* const alphaName = L"Alpha_Ann_1_back_20240302_090503";
+    answer.name = alphaName;
+    dlgSave(window, 1);
+    const std::wstring alphaPath = path(L"Alpha_Ann_1_back_20240302_090503.kelvo");
+    const std::wstring alphaPicturePath = path(L"Alpha_Ann_1_back_20240302_090503.bmp");
+    const Bytes alpha = readAll(alphaPath);
+    const Bytes alphaPicture = readAll(alphaPicturePath);
+    ASSERT_EQ(38700u, alpha.size());
+    ASSERT_EQ(956854u, alphaPicture.size());
+
+    // Patient Bravo's frame in an exam file whose details cannot be read (its
+    // version is 0x62626262): not imported, Alpha's exam stays on screen.
+    ASSERT_TRUE(writeAllBytes(path(L"bravo.kelvo"), Bytes(38700, 0x62)));
+    answer.name = L"bravo.kelvo";
+    dlgImport(window);
+    EXPECT_EQ(1u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Import from File", lastBoxCaption());
+    EXPECT_EQ(0, std::memcmp(alpha.data(), appFrameBuffer, 38400));
+    EXPECT_EQ(alphaPath, examFilePath);
+
+    // Bravo's frame alone, as a raw frame, keeps the patient fields on screen:
+    // Alpha's. Save to File proposes Alpha's name, and saving under it asks
+    // first; No keeps Alpha's exam. The quick save keeps it too.
+    ASSERT_TRUE(writeAllBytes(path(L"bravo.y16"), Bytes(38400, 0x62)));
+    answer.name = L"bravo.y16";
+    answer.filterIndex = 2;
+    dlgImport(window);
+    ASSERT_EQ(0x6262, appFrameBuffer[0]);
+    EXPECT_EQ(0x200804u, lastDialog.Flags) << "the open dialog asks nothing about replacing";
+    recordMessageBoxes(IDNO);
+    answer.name = alphaName;
+    answer.filterIndex = 1;
+    dlgSave(window, 1);
+    EXPECT_EQ(alphaName, lastDialogFile);
+    EXPECT_EQ(2u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Confirm Save As", lastBoxCaption());
+    dlgSave(window, 0);
+    EXPECT_EQ(3u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Save Exam", lastBoxCaption());
+    EXPECT_EQ(alpha, readAll(alphaPath));
+    EXPECT_EQ(alphaPicture, readAll(alphaPicturePath));
+}
+
 TEST_F(ExamSave, ShortFileIsRefused)
 {
     ASSERT_TRUE(writeAllBytes(path(L"short.kelvo"), Bytes(38399, 0x11)));
