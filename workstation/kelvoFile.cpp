@@ -286,6 +286,14 @@ uint32_t kelvoLayoutSize(uint32_t version)
     }
 }
 
+bool kelvoTrailerReadable(const uint8_t* trailer, uint32_t tsSize)
+{
+    if (trailer == nullptr || tsSize < 4)
+        return false;
+    uint32_t layout = kelvoLayoutSize(readLe32(trailer));
+    return layout != 0 && tsSize >= layout;
+}
+
 void kelvoEncodeString(const wchar_t* text, size_t capacity, uint8_t* field, size_t size)
 {
     // Whole characters into a zero-filled buffer, always leaving room for the
@@ -497,5 +505,8 @@ int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize)
     default:
         break;
     }
+    // A Test Background value the program does not know would leave the
+    // picture blank and the exam unsavable.
+    clampTestBackground();
     return 0;
 }

@@ -42,6 +42,11 @@ extern const KelvoEntry kelvoEntryTableV3[KELVO_ROWS_V3];
 // that is not read.
 uint32_t kelvoLayoutSize(uint32_t version);
 
+// True when kelvoApply takes the trailer's `tsSize` bytes: its version is 1
+// to 5 and it holds at least that version's layout. (For any other trailer
+// kelvoApply changes no variable.)
+bool kelvoTrailerReadable(const uint8_t* trailer, uint32_t tsSize);
+
 // Builds the version-5 trailer (KELVO_TRAILER_BYTES) into `out`. Returns 0 on
 // success, 1 when `out` is too small (nothing is written then).
 int32_t kelvoWrite(uint8_t* out, size_t outSize);
@@ -49,7 +54,8 @@ int32_t kelvoWrite(uint8_t* out, size_t outSize);
 // Applies the trailer in `trailer` (the `tsSize` bytes after the frame, or as
 // many of them as the caller read) to the live variables. All or nothing: a
 // version outside 1 to 5, or a trailer shorter than its version's layout,
-// changes no variable. Bytes after the layout are never looked at. Returns 0.
+// changes no variable. Bytes after the layout are never looked at. A Test
+// Background value other than 0 and 1 is taken as 0. Returns 0.
 int32_t kelvoRead(const uint8_t* trailer, uint32_t tsSize);
 // kelvoRead without its size line, for a caller that read only the first bytes
 // of a longer trailer and has logged the trailer's whole size itself.

@@ -198,6 +198,12 @@ void clampPaletteIndex()
         paletteIndex = 5;
 }
 
+void clampTestBackground()
+{
+    if (testBackground != 1)
+        testBackground = 0;
+}
+
 // A value too large for the 16-character text (a typed "1e300") keeps the text
 // it came from rather than a cut-off number.
 static void formatTwoDecimals(wchar_t* text, double value)

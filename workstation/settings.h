@@ -129,6 +129,10 @@ uint16_t bodyMinimumRawFromCelsius(double celsius);
 // An out-of-range palette index becomes Velmora (5).
 void clampPaletteIndex();
 
+// Test Background is on (1) or off (0); any other stored value, from an exam
+// file or the registry, is taken as off.
+void clampTestBackground();
+
 // Re-makes the palette texts from their values with two decimals, as saved.
 void formatPaletteTextsForSave();
 

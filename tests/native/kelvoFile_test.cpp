@@ -301,6 +301,20 @@ TEST_F(KelvoFile, UnknownVersionsChangeNothing)
     }
 }
 
+TEST_F(KelvoFile, TestBackgroundOtherThanOnOrOffIsTakenAsOff)
+{
+    // Test Background is the DWORD at offset 160 in every version.
+    struct Case { uint32_t version; uint32_t stored; uint32_t taken; };
+    const Case cases[] = {{5, 2, 0}, {5, 1, 1}, {5, 0xFFFFFFFF, 0}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        Bytes t = c.version == 5 ? writeTrailer() : oldTrailer(c.version);
+        put32(t, 160, c.stored);
+        testBackground = 1 - c.taken;
+        EXPECT_EQ(0, kelvoRead(t.data(), static_cast<uint32_t>(t.size())));
+        EXPECT_EQ(c.taken, testBackground) << c.version << "/" << c.stored;
+    }
+}
+
 TEST_F(KelvoFile, BytesAfterTheLayoutAreIgnored)
 {
     Bytes t = writeTrailer();
@@ -328,6 +342,34 @@ TEST_F(KelvoFile, TruncatedTrailersApplyNothing)
         Bytes before = snapshot();
         EXPECT_EQ(0, kelvoRead(c.length ? t.data() : nullptr, c.length)) << c.version << "/" << c.length;
         EXPECT_EQ(before, snapshot()) << c.version << "/" << c.length;
+    }
+}
+
+TEST_F(KelvoFile, ReadableTrailersAreExactlyThoseThatApply)
+{
+    // The import refuses a trailer that kelvoTrailerReadable turns down, and
+    // relies on kelvoRead taking every trailer that it accepts.
+    struct Case { uint32_t version; uint32_t length; bool readable; };
+    const Case cases[] = {
+        {5, 300, true}, {5, 316, true}, {5, 299, false}, {5, 120, false}, {5, 4, false}, {5, 2, false},
+        {5, 0, false}, {4, 300, true}, {4, 299, false}, {3, 316, true}, {3, 315, false}, {3, 300, false},
+        {2, 284, true}, {2, 283, false}, {1, 252, true}, {1, 251, false}, {6, 316, false}, {0, 316, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << "/" << c.length);
+        fillLiveState();
+        Bytes full = c.version >= 4 ? writeTrailer() : c.version >= 1 ? oldTrailer(c.version) : Bytes(316, 0x5A);
+        full.resize(316, 0);
+        put32(full, 0, c.version);
+        // A buffer of exactly the length, so that any read past it is caught
+        // by the address sanitizer.
+        Bytes t(full.begin(), full.begin() + c.length);
+        const uint8_t* data = c.length ? t.data() : nullptr;
+        EXPECT_EQ(c.readable, kelvoTrailerReadable(data, c.length));
+        clearLiveState();
+        Bytes cleared = snapshot();
+        kelvoRead(data, c.length);
+        EXPECT_EQ(c.readable, snapshot() != cleared);
     }
 }
 

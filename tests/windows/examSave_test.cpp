@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,7 +155,7 @@ TEST_F(ExamSave, SaveWritesTheExamAndItsPicture)
     EXPECT_EQ(window, lastDialog.hwndOwner);
     EXPECT_EQ(L"last_first_17_back_20240302_090503", lastDialogFile);
     EXPECT_EQ(testFolder, lastInitialDir);
-    EXPECT_EQ(0x200804u, lastDialog.Flags);
+    EXPECT_EQ(0x200806u, lastDialog.Flags);
     EXPECT_EQ(0u, lastDialog.nFilterIndex);
     EXPECT_EQ(MAX_PATH, static_cast<int>(lastDialog.nMaxFile));
     EXPECT_EQ(0, std::memcmp(lastDialog.lpstrFilter,
@@ -251,13 +252,109 @@ TEST_F(ExamSave, QuickSaveUsesTheSaveFolderAndTheProposedName)
     EXPECT_EQ(testFolder, lastSavePath);
     EXPECT_EQ(1u, examSaved);
 
-    // Saving over an existing exam replaces it without a question.
+    // An exam of that name is already there: it is kept, and nothing is saved.
+    Bytes old = readAll(path(L"last_first_17_back_20240302_090503.kelvo"));
+    examSaved = 0;
     fillFrame(77);
     dlgSave(window, 0);
     Bytes exam = readAll(path(L"last_first_17_back_20240302_090503.kelvo"));
     ASSERT_EQ(38700u, exam.size());
-    EXPECT_EQ(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
-    EXPECT_TRUE(recordedMessageBoxes().empty());
+    EXPECT_EQ(old, exam);
+    EXPECT_NE(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
+    ASSERT_EQ(1u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Save Exam", recordedMessageBoxes().back().caption);
+    EXPECT_EQ(0u, examSaved);
+}
+
+TEST_F(ExamSave, ExistingExamIsReplacedOnlyWhenThePractitionerSaysSo)
+{
+    // The exams already there live in a folder of their own, so that a save
+    // into it would move the save folder.
+    const std::wstring other = testFolder + L"other\\";
+    ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+    const Bytes oldExam(38700, 0x33);
+    const Bytes oldPicture(64, 0x44);
+    const std::wstring question = L"\"exam.kelvo\" already exists.\nDo you want to replace it?";
+    struct Case {
+        const char* what;
+        int useSaveDlg;
+        const wchar_t* chosen;  // what the save dialog returns
+        DWORD filter;
+        int answer;
+        const wchar_t* existing;  // the exam there, and its picture
+        const wchar_t* picture;
+        const wchar_t* caption;   // of the box shown, or none
+        std::wstring text;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"extension added, No", 1, L"exam", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", L"Confirm Save As",
+         question, false},
+        {"extension added, Yes", 1, L"exam", 1, IDYES, L"other\\exam.kelvo", L"other\\exam.bmp", L"Confirm Save As",
+         question, true},
+        {"raw frame, No", 1, L"raw", 2, IDNO, L"other\\raw.y16", L"other\\raw.bmp", L"Confirm Save As",
+         L"\"raw.y16\" already exists.\nDo you want to replace it?", false},
+        // The dialog asked about the very name it returned.
+        {"name as returned", 1, L"exam.kelvo", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", nullptr, L"", true},
+        {"quick save", 0, nullptr, 1, IDOK, L"last_first_17_back_20240302_090503.kelvo",
+         L"last_first_17_back_20240302_090503.bmp", L"Save Exam",
+         L"An exam named \"last_first_17_back_20240302_090503.kelvo\" is already in the save folder, so this exam "
+         L"was not saved.\n\nUse Save to File to save it under another name.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeAllBytes(path(c.existing), oldExam));
+        ASSERT_TRUE(writeAllBytes(path(c.picture), oldPicture));
+        if (c.chosen != nullptr)
+            answer.name = other + c.chosen;
+        answer.filterIndex = c.filter;
+        recordMessageBoxes(c.answer);
+        const size_t boxes = recordedMessageBoxes().size();
+        wcsncpy(lastSavePath, testFolder.c_str(), SAVE_PATH_CHARS - 1);
+        examFilePath[0] = 0;
+        examSaved = 0;
+        SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
+        fillFrame(static_cast<uint16_t>(boxes + 3));
+
+        dlgSave(window, c.useSaveDlg);
+
+        if (c.useSaveDlg == 1) {
+            EXPECT_TRUE(lastDialog.Flags & OFN_OVERWRITEPROMPT);
+        }
+        if (c.caption == nullptr) {
+            EXPECT_EQ(boxes, recordedMessageBoxes().size());
+        } else {
+            ASSERT_EQ(boxes + 1, recordedMessageBoxes().size());
+            const RecordedBox& box = recordedMessageBoxes().back();
+            EXPECT_EQ(c.caption, box.caption);
+            EXPECT_EQ(c.text, box.text);
+            EXPECT_EQ(c.useSaveDlg == 1 ? static_cast<UINT>(MB_YESNO | MB_ICONWARNING)
+                                        : static_cast<UINT>(MB_OK | MB_ICONERROR),
+                      box.type);
+        }
+        const Bytes exam = readAll(path(c.existing));
+        if (c.replaced) {
+            ASSERT_GE(exam.size(), 38400u);
+            EXPECT_EQ(0, std::memcmp(exam.data(), appFrameBuffer, 38400));
+            EXPECT_EQ(956854, fileSize(path(c.picture)));
+            EXPECT_EQ(L"File Saved!", windowText(ghWnd, IDC_STATUS));
+            EXPECT_EQ(1u, examSaved);
+            EXPECT_EQ(path(c.existing), examFilePath);
+            EXPECT_EQ(other, lastSavePath);
+        } else {
+            EXPECT_EQ(oldExam, exam);
+            EXPECT_EQ(oldPicture, readAll(path(c.picture)));
+            EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS));
+            EXPECT_EQ(0u, examSaved);
+            EXPECT_STREQ(L"", examFilePath);
+            EXPECT_EQ(testFolder, lastSavePath);
+        }
+        // The two files and the folder "other", and no temporary file.
+        EXPECT_EQ(3u, folderNames(testFolder).size() + folderNames(other).size());
+        DeleteFileW(path(c.existing).c_str());
+        DeleteFileW(path(c.picture).c_str());
+    }
 }
 
 TEST_F(ExamSave, InvalidPatientFieldStopsTheSave)
@@ -355,7 +452,9 @@ TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
     ASSERT_EQ(38700u, old.size());
 
     // The frame's write, then the trailer's: each failure keeps the old files
-    // and says that the exam was not saved.
+    // and says that the exam was not saved. Each save is meant to replace
+    // the exam, and the practitioner says so.
+    recordMessageBoxes(IDYES);
     for (DWORD size : {DWORD(38400), DWORD(300)}) {
         examSaved = 0;
         SetDlgItemTextW(ghWnd, IDC_STATUS, L"");
@@ -366,7 +465,8 @@ TEST_F(ExamSave, FailedWriteLeavesTheOldExamIntact)
         dlgSave(window, 1);
         EXPECT_EQ(old, readAll(path(L"exam.kelvo"))) << size;
         EXPECT_EQ(oldPicture, readAll(path(L"exam.bmp"))) << size;
-        ASSERT_EQ(boxes + 1, recordedMessageBoxes().size()) << size;
+        ASSERT_EQ(boxes + 2, recordedMessageBoxes().size()) << size;
+        EXPECT_EQ(L"Confirm Save As", recordedMessageBoxes()[boxes].caption) << size;
         EXPECT_NE(std::wstring::npos, recordedMessageBoxes().back().text.find(L"not saved"));
         EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS)) << size;
         EXPECT_EQ(0u, examSaved) << size;
@@ -541,23 +641,144 @@ TEST_F(ExamSave, ImportOfARawFrameKeepsSettingsAndPatient)
     EXPECT_EQ(path(L"frame.bmp"), bmpFilePath);
 }
 
-TEST_F(ExamSave, ImportOfABadTrailerStillShowsTheFrame)
+// The trailer reader's own lines logged since line `first` (the capture
+// thread logs too).
+std::vector<std::wstring> trailerLinesSince(size_t first)
 {
-    // An unknown version and a trailer cut short: the frame is read, nothing of
-    // the trailer is applied.
-    struct Case { uint32_t version; size_t trailer; };
-    for (Case c : {Case{6, 300}, Case{5, 120}, Case{3, 300}}) {
-        Bytes file(38400 + c.trailer, 0x41);
-        std::memcpy(&file[38400], &c.version, 4);
-        ASSERT_TRUE(writeAllBytes(path(L"bad.kelvo"), file));
-        hotZoneWidth = 17;
-        setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
-        answer.name = L"bad.kelvo";
-        dlgImport(window);
-        EXPECT_EQ(0x4141, appFrameBuffer[0]);
-        EXPECT_EQ(17u, hotZoneWidth) << c.version;
-        EXPECT_STREQ(L"Keep", patientLastName) << c.version;
+    std::vector<std::wstring> trailerLines;
+    std::vector<std::wstring> lines = capturedDebugLines();
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
+            trailerLines.push_back(lines[i]);
     }
+    return trailerLines;
+}
+
+// A read of a file to import that fails for all but the frame.
+BOOL failTrailerRead(HANDLE file, void* data, DWORD size, DWORD* got)
+{
+    if (size == FRAME_BYTES)
+        return ReadFile(file, data, size, got, nullptr);
+    *got = 0;
+    SetLastError(ERROR_READ_FAULT);
+    return FALSE;
+}
+
+TEST_F(ExamSave, ImportOfAnUnreadableTrailerIsRefused)
+{
+    // An exam on screen, read from its file.
+    hotZoneWidth = 17;
+    answer.name = L"shown";
+    dlgSave(window, 1);
+    answer.name = L"shown.kelvo";
+    dlgImport(window);
+    ASSERT_EQ(path(L"shown.kelvo"), examFilePath);
+    const Bytes frameBefore(reinterpret_cast<uint8_t*>(appFrameBuffer),
+                            reinterpret_cast<uint8_t*>(appFrameBuffer) + 38400);
+    const ImportBackup backupBefore = importBackup;
+    const std::wstring title = windowText(window);
+    const uint32_t stateBefore = displayState;
+    setPatientEdits(window, L"Keep", L"These", L"1", L"neck");
+
+    // An unknown version, trailers cut short, one too short to hold a version,
+    // and one whose read fails: nothing of the file is taken, and the
+    // practitioner is told. The trailer lines are those of every import.
+    struct Case { uint32_t version; size_t trailer; bool readFails; std::vector<std::wstring> lines; };
+    const Case cases[] = {
+        {6, 300, false, {L"kelvoRead: tsSize = 300\n", L"kelvoread: version = 6\n", L"kelvoRead: Invalid version - 6\n"}},
+        {5, 120, false, {L"kelvoRead: tsSize = 120\n", L"kelvoread: version = 5\n",
+                         L"kelvoRead: trailer too short for version 5 - 120 of 300 bytes\n"}},
+        {3, 300, false, {L"kelvoRead: tsSize = 300\n", L"kelvoread: version = 3\n",
+                         L"kelvoRead: trailer too short for version 3 - 300 of 316 bytes\n"}},
+        {5, 2, false, {L"kelvoRead: tsSize = 2\n", L"kelvoRead: trailer too short - 2 bytes\n"}},
+        {5, 300, true, {L"kelvoRead: tsSize = 300\n", L"kelvoRead: ReadFile error - 0x0000001E\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << "/" << c.trailer << (c.readFails ? " read fails" : ""));
+        Bytes file(38400 + c.trailer, 0x41);
+        std::memcpy(&file[38400], &c.version, std::min<size_t>(4, c.trailer));
+        ASSERT_TRUE(writeAllBytes(path(L"bad.kelvo"), file));
+        answer.name = L"bad.kelvo";
+        const size_t boxes = recordedMessageBoxes().size();
+        const size_t firstLine = capturedDebugLines().size();
+        examFileReadHook = c.readFails ? failTrailerRead : nullptr;
+        dlgImport(window);
+        examFileReadHook = nullptr;
+
+        ASSERT_EQ(boxes + 1, recordedMessageBoxes().size());
+        const RecordedBox& box = recordedMessageBoxes().back();
+        EXPECT_EQ(L"Import from File", box.caption);
+        EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), box.type);
+        EXPECT_EQ(L"The exam details in \"bad.kelvo\" could not be read, so the exam was not imported.\n\n"
+                  L"The file may be incomplete, or come from a newer version of this program.",
+                  box.text);
+        EXPECT_EQ(c.lines, trailerLinesSince(firstLine));
+
+        // The exam before stays on screen as it was.
+        EXPECT_EQ(0, std::memcmp(frameBefore.data(), appFrameBuffer, 38400));
+        EXPECT_EQ(17u, hotZoneWidth);
+        EXPECT_STREQ(L"last", patientLastName);
+        EXPECT_EQ(L"Keep", windowText(window, IDC_PATIENT_LAST_NAME));
+        EXPECT_EQ(0, std::memcmp(&backupBefore, &importBackup, sizeof importBackup));
+        EXPECT_EQ(path(L"shown.kelvo"), examFilePath);
+        EXPECT_EQ(path(L"shown.bmp"), bmpFilePath);
+        EXPECT_EQ(title, windowText(window));
+        EXPECT_EQ(stateBefore, displayState);
+    }
+}
+
+// The caption of the last box shown, or none.
+std::wstring lastBoxCaption()
+{
+    return recordedMessageBoxes().empty() ? L"" : recordedMessageBoxes().back().caption;
+}
+
+TEST_F(ExamSave, AnotherPatientsFrameNeverReplacesAnExamUnasked)
+{
+    // Patient Alpha's exam, saved under the name proposed for it.
+    setPatientEdits(window, L"Alpha", L"Ann", L"1", L"back");
+    fillFrame(11);
+    const wchar_t* const alphaName = L"Alpha_Ann_1_back_20240302_090503";
+    answer.name = alphaName;
+    dlgSave(window, 1);
+    const std::wstring alphaPath = path(L"Alpha_Ann_1_back_20240302_090503.kelvo");
+    const std::wstring alphaPicturePath = path(L"Alpha_Ann_1_back_20240302_090503.bmp");
+    const Bytes alpha = readAll(alphaPath);
+    const Bytes alphaPicture = readAll(alphaPicturePath);
+    ASSERT_EQ(38700u, alpha.size());
+    ASSERT_EQ(956854u, alphaPicture.size());
+
+    // Patient Bravo's frame in an exam file whose details cannot be read (its
+    // version is 0x62626262): not imported, Alpha's exam stays on screen.
+    ASSERT_TRUE(writeAllBytes(path(L"bravo.kelvo"), Bytes(38700, 0x62)));
+    answer.name = L"bravo.kelvo";
+    dlgImport(window);
+    EXPECT_EQ(1u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Import from File", lastBoxCaption());
+    EXPECT_EQ(0, std::memcmp(alpha.data(), appFrameBuffer, 38400));
+    EXPECT_EQ(alphaPath, examFilePath);
+
+    // Bravo's frame alone, as a raw frame, keeps the patient fields on screen:
+    // Alpha's. Save to File proposes Alpha's name, and saving under it asks
+    // first; No keeps Alpha's exam. The quick save keeps it too.
+    ASSERT_TRUE(writeAllBytes(path(L"bravo.y16"), Bytes(38400, 0x62)));
+    answer.name = L"bravo.y16";
+    answer.filterIndex = 2;
+    dlgImport(window);
+    ASSERT_EQ(0x6262, appFrameBuffer[0]);
+    EXPECT_EQ(0x200804u, lastDialog.Flags) << "the open dialog asks nothing about replacing";
+    recordMessageBoxes(IDNO);
+    answer.name = alphaName;
+    answer.filterIndex = 1;
+    dlgSave(window, 1);
+    EXPECT_EQ(alphaName, lastDialogFile);
+    EXPECT_EQ(2u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Confirm Save As", lastBoxCaption());
+    dlgSave(window, 0);
+    EXPECT_EQ(3u, recordedMessageBoxes().size());
+    EXPECT_EQ(L"Save Exam", lastBoxCaption());
+    EXPECT_EQ(alpha, readAll(alphaPath));
+    EXPECT_EQ(alphaPicture, readAll(alphaPicturePath));
 }
 
 TEST_F(ExamSave, ShortFileIsRefused)
@@ -594,19 +815,6 @@ TEST_F(ExamSave, HugeFileReadsOnlyTheLayout)
     answer.name = L"big.kelvo";
     dlgImport(window);
     EXPECT_EQ(29u, hotZoneWidth);
-}
-
-// The trailer reader's own lines logged since line `first` (the capture
-// thread logs too).
-std::vector<std::wstring> trailerLinesSince(size_t first)
-{
-    std::vector<std::wstring> trailerLines;
-    std::vector<std::wstring> lines = capturedDebugLines();
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (lines[i].compare(0, 10, L"kelvoRead:") == 0 || lines[i].compare(0, 10, L"kelvoread:") == 0)
-            trailerLines.push_back(lines[i]);
-    }
-    return trailerLines;
 }
 
 TEST_F(ExamSave, TrailerThatCannotBeReadIsLoggedAfterItsSize)
@@ -815,6 +1023,47 @@ TEST_F(ImportHandOver, FrameThatCannotBeReadLeavesTheScreenAsItWas)
         EXPECT_EQ(77u, importBackup.paletteIndex) << c.state;
         EXPECT_EQ(firstPixel, appFrameBuffer[0]) << c.state;
         EXPECT_STREQ(L"C:\\exams\\earlier.kelvo", examFilePath) << c.state;
+    }
+    DestroyWindow(sentTo);
+}
+
+TEST_F(ImportHandOver, UnreadableTrailerLeavesTheScreenAsItWas)
+{
+    // As when the frame cannot be read: the frame frozen for the import is let
+    // go again, a still on screen stays.
+    sentTo = CreateWindowW(L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sentTo, nullptr);
+    Bytes file(38700, 0x22);
+    uint32_t version = 6;
+    std::memcpy(&file[38400], &version, 4);
+    ASSERT_TRUE(writeAllBytes(path(L"exam.kelvo"), file));
+    struct Case {
+        uint32_t state;
+        uint32_t paused;
+    };
+    for (Case c : {Case{DISPLAY_PREVIEW, 0}, Case{DISPLAY_CAPTURED_STILL, 1}, Case{DISPLAY_IMPORTED_STILL, 1}}) {
+        SCOPED_TRACE(c.state);
+        displayState = c.state;
+        capturePaused = c.paused;
+        importStillPending = 0;
+        wcscpy(examFilePath, L"C:\\exams\\earlier.kelvo");
+        uint16_t firstPixel = appFrameBuffer[0];
+        const size_t boxes = recordedMessageBoxes().size();
+        HANDLE thread = c.paused == 0 ? CreateThread(nullptr, 0, captureThreadStandIn, nullptr, 0, nullptr) : nullptr;
+        dlgImport(nullptr);
+        if (thread != nullptr) {
+            WaitForSingleObject(thread, 5000);
+            CloseHandle(thread);
+        }
+        // (Over the unsaved captured still the reminder comes first.)
+        ASSERT_LT(boxes, recordedMessageBoxes().size());
+        EXPECT_NE(std::wstring::npos, recordedMessageBoxes().back().text.find(L"\"exam.kelvo\" could not be read"));
+        EXPECT_EQ(c.state, displayState);
+        EXPECT_EQ(c.paused, capturePaused);
+        EXPECT_EQ(0u, importStillPending);
+        EXPECT_EQ(77u, importBackup.paletteIndex);
+        EXPECT_EQ(firstPixel, appFrameBuffer[0]);
+        EXPECT_STREQ(L"C:\\exams\\earlier.kelvo", examFilePath);
     }
     DestroyWindow(sentTo);
 }

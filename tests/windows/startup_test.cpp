@@ -109,6 +109,31 @@ TEST(Startup, StoredSettingsOfTheSameVersionAreUsedAndMended)
     EXPECT_EQ(text, L"Dr. Ada Moss");
 }
 
+TEST(Startup, StoredTestBackgroundOtherThanOnOrOffIsOff)
+{
+    // Any value but 1 and 0 would leave the picture blank, the check box off
+    // and every save refused.
+    struct Case {
+        DWORD stored;
+        uint32_t taken;
+    } cases[] = {{1, 1}, {0xFFFFFFFF, 0}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const wchar_t* key = useTestSettingsKey();
+        deleteTestSettingsKey();
+        writeRegistryText(key, L"AppVersion", L"1.0.25");
+        writeRegistryDword(key, L"Test Background", c.stored);
+        writeRegistryDword(key, L"Hot Zone Width", 21);
+        ASSERT_NE(startMainWindow(), nullptr);
+        EXPECT_EQ(testBackground, c.taken);
+        EXPECT_EQ(hotZoneWidth, 21u);
+        EXPECT_EQ(closeMainWindow(), 0);
+        DWORD value = 99;
+        ASSERT_TRUE(readRegistryDword(key, L"Test Background", &value));
+        EXPECT_EQ(value, c.taken);
+    }
+}
+
 TEST(Startup, AnotherVersionStartsFromDefaultsButKeepsTheSaveFolder)
 {
     // The practitioner fields' defaults are what they hold: empty, as in a

@@ -3,12 +3,14 @@
 // frame with the trailer (.kelvo) or alone (.y16 and other names), and then the
 // composed picture as a .bmp beside it. dlgImport takes the frame over from the
 // capture thread, sets the live settings aside, and reads a raw frame or an
-// exam file back.
+// exam file back; an exam file whose details cannot be read is refused before
+// anything changes.
 //
 // Files are written to a temporary file in the same folder and put in place
 // only once every byte is written, so a failed save never destroys an exam that
 // was there before. An exam is never reported saved unless all of it was
-// written.
+// written, and one already there is replaced only when the practitioner says
+// so.
 #include "workstation/win/examSave.h"
 
 #include <windows.h>
@@ -53,12 +55,20 @@ const DWORD BMP_INFO_HEADER_BYTES = 40;
 const wchar_t* const SAVE_CAPTION = L"Save Exam";
 const wchar_t* const NOT_SAVED_TEXT = L"Error writing the exam file. The exam was not saved.";
 const wchar_t* const NAME_TOO_LONG_TEXT = L"The file name is too long. The exam was not saved.";
+const wchar_t* const EXAM_EXISTS_TEXT =
+    L"An exam named \"%ls\" is already in the save folder, so this exam was not saved.\n\n"
+    L"Use Save to File to save it under another name.";
+const wchar_t* const REPLACE_CAPTION = L"Confirm Save As";
+const wchar_t* const REPLACE_TEXT = L"\"%ls\" already exists.\nDo you want to replace it?";
 const wchar_t* const BMP_NAME_TEXT =
     L"An exam cannot be saved under a name ending in \".bmp\": that name belongs to the exam picture.\n\n"
     L"Please choose another name. The exam was not saved.";
 const wchar_t* const IMPORT_CAPTION = L"Import from File";
 const wchar_t* const TOO_SHORT_TEXT = L"The file is too short to hold an exam and was not imported.";
 const wchar_t* const NOT_READ_TEXT = L"The file could not be read and was not imported.";
+const wchar_t* const DETAILS_NOT_READ_TEXT =
+    L"The exam details in \"%ls\" could not be read, so the exam was not imported.\n\n"
+    L"The file may be incomplete, or come from a newer version of this program.";
 const wchar_t* const NO_HAND_OVER_TEXT =
     L"The live picture could not be stopped in time, so the exam was not imported.\n\nPlease try again.";
 const wchar_t* const CAPTURE_IN_PROGRESS_TEXT = L"A still is being captured: nothing was imported.";
@@ -122,7 +132,9 @@ BOOL showFileDialog(OPENFILENAMEW* ofn, bool saving)
     return saving ? GetSaveFileNameW(ofn) : GetOpenFileNameW(ofn);
 }
 
-void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wchar_t* folder)
+// The save dialog asks itself before it returns the name of a file that
+// exists.
+void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wchar_t* folder, bool saving)
 {
     std::memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = sizeof ofn;
@@ -132,12 +144,31 @@ void prepareFileDialog(OPENFILENAMEW& ofn, HWND owner, wchar_t* file, const wcha
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
     ofn.lpstrInitialDir = folder[0] != 0 ? folder : nullptr;
-    ofn.Flags = FILE_DIALOG_FLAGS;
+    ofn.Flags = FILE_DIALOG_FLAGS | (saving ? OFN_OVERWRITEPROMPT : 0);
 }
 
 void refuse(HWND owner, const wchar_t* text, const wchar_t* caption)
 {
     appMessageBox(owner, text, caption, MB_OK | MB_ICONERROR);
+}
+
+// The file name of a path, without its folder.
+const wchar_t* fileNameOf(const wchar_t* path)
+{
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p != 0; ++p) {
+        if (*p == L'\\' || *p == L'/' || *p == L':')
+            name = p + 1;
+    }
+    return name;
+}
+
+// A refusal whose text names a file (one %ls in `format`).
+void refuseNaming(HWND owner, const wchar_t* format, const wchar_t* path, const wchar_t* caption)
+{
+    wchar_t text[1024];
+    swprintf(text, 1024, format, fileNameOf(path));
+    refuse(owner, text, caption);
 }
 
 void setExamTitle(HWND hWnd, const wchar_t* path)
@@ -175,6 +206,23 @@ bool readFromFile(HANDLE file, void* data, DWORD size, DWORD* got)
     *got = 0;
     return examFileReadHook != nullptr ? examFileReadHook(file, data, size, got)
                                        : ReadFile(file, data, size, got, nullptr);
+}
+
+// The first bytes of a trailer of `tsSize` bytes into `trailer` (room for
+// KELVO_TRAILER_MAX_BYTES), their number into `got`. No layout is longer, so
+// what follows is never looked at and a huge file costs nothing. The size line
+// names the whole trailer, not just the bytes read. False (logged) when the
+// read fails.
+bool readTrailer(HANDLE file, uint32_t tsSize, uint8_t* trailer, DWORD* got)
+{
+    TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
+    DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
+    *got = 0;
+    if (wanted > 0 && !readFromFile(file, trailer, wanted, got)) {
+        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
+        return false;
+    }
+    return true;
 }
 
 // Waits, serving the capture thread's calls, until the capture thread has
@@ -334,6 +382,20 @@ bool sameFile(const wchar_t* a, const wchar_t* b)
     return samePathIgnoringCase(fullA, fullB);
 }
 
+bool fileExists(const wchar_t* path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Only Yes replaces the file.
+bool confirmReplace(HWND owner, const wchar_t* path)
+{
+    wchar_t text[512];
+    swprintf(text, 512, REPLACE_TEXT, fileNameOf(path));
+    return appMessageBox(owner, text, REPLACE_CAPTION, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void enableControl(HWND hWnd, int id, BOOL enable)
 {
     EnableWindow(GetDlgItem(hWnd, id), enable);
@@ -355,17 +417,10 @@ int32_t kelvoWriteFile(HANDLE file)
 
 int32_t kelvoReadFile(HANDLE file, uint32_t tsSize)
 {
-    // No layout is longer than KELVO_TRAILER_MAX_BYTES: what follows is never
-    // looked at, so a huge file costs nothing.
-    // The size line names the whole trailer, not the part that is read.
-    TsDbg(1, L"kelvoRead: tsSize = %d\n", tsSize);
     uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
-    DWORD wanted = tsSize < KELVO_TRAILER_MAX_BYTES ? tsSize : KELVO_TRAILER_MAX_BYTES;
     DWORD got = 0;
-    if (wanted > 0 && !readFromFile(file, trailer, wanted, &got)) {
-        TsDbg(1, L"kelvoRead: ReadFile error - 0x%08X\n", static_cast<unsigned>(GetLastError()));
+    if (!readTrailer(file, tsSize, trailer, &got))
         return 0;
-    }
     return kelvoApply(got > 0 ? trailer : nullptr, got);
 }
 
@@ -407,12 +462,12 @@ void dlgSave(HWND hDlg, int useSaveDlg)
     makeProposedName(patientLastName, patientFirstName, patientId, patientRegion, examTime, proposed, MAX_PATH);
 
     wchar_t examPath[MAX_PATH];
+    wchar_t chosen[MAX_PATH] = {};
     uint32_t filterIdx = FILTER_KELVO;
     if (useSaveDlg == 1) {
-        wchar_t chosen[MAX_PATH];
         copyText(chosen, MAX_PATH, proposed);
         OPENFILENAMEW ofn;
-        prepareFileDialog(ofn, hDlg, chosen, folder);
+        prepareFileDialog(ofn, hDlg, chosen, folder, true);
         if (!showFileDialog(&ofn, true))
             return;
         filterIdx = ofn.nFilterIndex;
@@ -444,6 +499,21 @@ void dlgSave(HWND hDlg, int useSaveDlg)
         TsDbg(1, L"dlgSave: exam name is the picture's name\n");
         refuse(hDlg, BMP_NAME_TEXT, SAVE_CAPTION);
         return;
+    }
+
+    // An exam already there is replaced only with the practitioner's yes. The
+    // save dialog asked about the name it returned, not about that name with
+    // the filter's extension added; the quick save asks nobody and keeps it.
+    if (fileExists(examPath)) {
+        if (useSaveDlg != 1) {
+            TsDbg(1, L"dlgSave: exam file exists\n");
+            refuseNaming(hDlg, EXAM_EXISTS_TEXT, examPath, SAVE_CAPTION);
+            return;
+        }
+        if (std::wcscmp(examPath, chosen) != 0 && !confirmReplace(hDlg, examPath)) {
+            TsDbg(1, L"dlgSave: not replaced\n");
+            return;
+        }
     }
 
     if (useSaveDlg == 1) {
@@ -512,7 +582,7 @@ void dlgImport(HWND hDlg)
 
     wchar_t path[MAX_PATH] = {};
     OPENFILENAMEW ofn;
-    prepareFileDialog(ofn, hDlg, path, folder);
+    prepareFileDialog(ofn, hDlg, path, folder, false);
     if (!showFileDialog(&ofn, false))
         return;
     path[MAX_PATH - 1] = 0;
@@ -567,6 +637,30 @@ void dlgImport(HWND hDlg)
         return;
     }
 
+    // Any size but that of a bare frame is an exam file with a trailer. Its
+    // details are read and checked before anything is set aside too: the
+    // frame of an exam whose details cannot be taken would be shown under the
+    // patient and settings of the exam before it, and saved under its name.
+    const bool isExam = size.QuadPart != FRAME_BYTES;
+    uint8_t trailer[KELVO_TRAILER_MAX_BYTES];
+    DWORD trailerBytes = 0;
+    if (isExam) {
+        long long rest = size.QuadPart - FRAME_BYTES;
+        bool read = readTrailer(file, rest > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(rest), trailer,
+                                &trailerBytes);
+        if (!read || !kelvoTrailerReadable(trailer, trailerBytes)) {
+            // kelvoApply takes nothing of such a trailer; it logs why.
+            if (read)
+                kelvoApply(trailerBytes > 0 ? trailer : nullptr, trailerBytes);
+            TsDbg(1, L"dlgImport: exam details not read\n");
+            if (handedOver)
+                giveBackHandOver(previousState);
+            CloseHandle(file);
+            refuseNaming(hDlg, DETAILS_NOT_READ_TEXT, path, IMPORT_CAPTION);
+            return;
+        }
+    }
+
     readPatientEdits(hDlg);
     if (!keepBackup)
         takeImportBackup();
@@ -575,11 +669,8 @@ void dlgImport(HWND hDlg)
     // as one, and leaving it puts the settings just set aside back.
     displayState = DISPLAY_IMPORTED_STILL;
 
-    // Any size but that of a bare frame is an exam file with a trailer.
-    const bool isExam = size.QuadPart != FRAME_BYTES;
     if (isExam) {
-        long long rest = size.QuadPart - FRAME_BYTES;
-        kelvoReadFile(file, rest > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(rest));
+        kelvoApply(trailer, trailerBytes);
         applySettingsToDialog(hDlg);
     }
 

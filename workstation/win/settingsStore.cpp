@@ -64,6 +64,7 @@ void loadSettings()
         else
             *row.variable = row.defaultValue;
     }
+    clampTestBackground();
     for (size_t i = 0; i < settingsStringCount; i++) {
         const StringSetting& row = settingsStringTable[i];
         if (!readText(key, row.name, row.variable, row.capacity) && row.defaultValue != row.variable) {
