@@ -247,8 +247,9 @@ TEST_F(Overlays, IndicatorOnTheRightWithTextOrArrowAlone)
         EXPECT_EQ(at(0, y), GREY);
         RECT text = {414, y - 20, 474, y};
         const int textPixels = countPixels(picture, text, c.textColour);
-        if (c.texts)
+        if (c.texts) {
             EXPECT_GT(textPixels, 5) << c.palette;
+        }
         RECT beyond = {474, y - 20, 490, y - 12};  // right-aligned, ending at 474
         EXPECT_EQ(countPixels(picture, beyond, c.textColour), 0);
     }

@@ -478,8 +478,9 @@ TEST_F(StillOnScreen, ImportOverACapturedStillAsksFirstAndMakesItAnImportedStill
         // Back to the preview for the next case.
         examSaved = 1;
         command(IDC_CAPTURE);
-        if (c.imported)
+        if (c.imported) {
             ASSERT_NO_FATAL_FAILURE(expectLiveSettingsBack());
+        }
         ASSERT_TRUE(framesFlow());
     }
 }
