@@ -269,7 +269,8 @@ TEST_F(ExamSave, QuickSaveUsesTheSaveFolderAndTheProposedName)
 TEST_F(ExamSave, ExistingExamIsReplacedOnlyWhenThePractitionerSaysSo)
 {
     // The exams already there live in a folder of their own, so that a save
-    // into it would move the save folder.
+    // into it would move the save folder. A picture may also be there without
+    // its exam (another file's picture, or one left behind).
     const std::wstring other = testFolder + L"other\\";
     ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
     const Bytes oldExam(38700, 0x33);
@@ -281,30 +282,43 @@ TEST_F(ExamSave, ExistingExamIsReplacedOnlyWhenThePractitionerSaysSo)
         const wchar_t* chosen;  // what the save dialog returns
         DWORD filter;
         int answer;
-        const wchar_t* existing;  // the exam there, and its picture
+        const wchar_t* existing;  // the exam (there unless examGone), and its picture
         const wchar_t* picture;
+        bool examGone;
         const wchar_t* caption;   // of the box shown, or none
         std::wstring text;
         bool replaced;
     };
     const Case cases[] = {
-        {"extension added, No", 1, L"exam", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", L"Confirm Save As",
-         question, false},
-        {"extension added, Yes", 1, L"exam", 1, IDYES, L"other\\exam.kelvo", L"other\\exam.bmp", L"Confirm Save As",
-         question, true},
-        {"raw frame, No", 1, L"raw", 2, IDNO, L"other\\raw.y16", L"other\\raw.bmp", L"Confirm Save As",
+        {"extension added, No", 1, L"exam", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", false,
+         L"Confirm Save As", question, false},
+        {"extension added, Yes", 1, L"exam", 1, IDYES, L"other\\exam.kelvo", L"other\\exam.bmp", false,
+         L"Confirm Save As", question, true},
+        {"raw frame, No", 1, L"raw", 2, IDNO, L"other\\raw.y16", L"other\\raw.bmp", false, L"Confirm Save As",
          L"\"raw.y16\" already exists.\nDo you want to replace it?", false},
         // The dialog asked about the very name it returned.
-        {"name as returned", 1, L"exam.kelvo", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", nullptr, L"", true},
+        {"name as returned", 1, L"exam.kelvo", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", false, nullptr, L"",
+         true},
+        {"picture alone, No", 1, L"exam.kelvo", 1, IDNO, L"other\\exam.kelvo", L"other\\exam.bmp", true,
+         L"Confirm Save As", L"\"exam.bmp\" already exists.\nDo you want to replace it?", false},
+        {"picture alone, Yes", 1, L"exam", 1, IDYES, L"other\\exam.kelvo", L"other\\exam.bmp", true,
+         L"Confirm Save As", L"\"exam.bmp\" already exists.\nDo you want to replace it?", true},
         {"quick save", 0, nullptr, 1, IDOK, L"last_first_17_back_20240302_090503.kelvo",
-         L"last_first_17_back_20240302_090503.bmp", L"Save Exam",
-         L"An exam named \"last_first_17_back_20240302_090503.kelvo\" is already in the save folder, so this exam "
+         L"last_first_17_back_20240302_090503.bmp", false, L"Save Exam",
+         L"A file named \"last_first_17_back_20240302_090503.kelvo\" is already in the save folder, so this exam "
+         L"was not saved.\n\nUse Save to File to save it under another name.",
+         false},
+        {"quick save, picture alone", 0, nullptr, 1, IDOK, L"last_first_17_back_20240302_090503.kelvo",
+         L"last_first_17_back_20240302_090503.bmp", true, L"Save Exam",
+         L"A file named \"last_first_17_back_20240302_090503.bmp\" is already in the save folder, so this exam "
          L"was not saved.\n\nUse Save to File to save it under another name.",
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeAllBytes(path(c.existing), oldExam));
+        if (!c.examGone) {
+            ASSERT_TRUE(writeAllBytes(path(c.existing), oldExam));
+        }
         ASSERT_TRUE(writeAllBytes(path(c.picture), oldPicture));
         if (c.chosen != nullptr)
             answer.name = other + c.chosen;
@@ -343,15 +357,16 @@ TEST_F(ExamSave, ExistingExamIsReplacedOnlyWhenThePractitionerSaysSo)
             EXPECT_EQ(path(c.existing), examFilePath);
             EXPECT_EQ(other, lastSavePath);
         } else {
-            EXPECT_EQ(oldExam, exam);
+            EXPECT_EQ(c.examGone ? Bytes() : oldExam, exam);
             EXPECT_EQ(oldPicture, readAll(path(c.picture)));
             EXPECT_EQ(L"", windowText(ghWnd, IDC_STATUS));
             EXPECT_EQ(0u, examSaved);
             EXPECT_STREQ(L"", examFilePath);
             EXPECT_EQ(testFolder, lastSavePath);
         }
-        // The two files and the folder "other", and no temporary file.
-        EXPECT_EQ(3u, folderNames(testFolder).size() + folderNames(other).size());
+        // The files and the folder "other", and no temporary file.
+        const size_t files = c.examGone && !c.replaced ? 1 : 2;
+        EXPECT_EQ(files + 1, folderNames(testFolder).size() + folderNames(other).size());
         DeleteFileW(path(c.existing).c_str());
         DeleteFileW(path(c.picture).c_str());
     }

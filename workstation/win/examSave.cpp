@@ -55,8 +55,8 @@ const DWORD BMP_INFO_HEADER_BYTES = 40;
 const wchar_t* const SAVE_CAPTION = L"Save Exam";
 const wchar_t* const NOT_SAVED_TEXT = L"Error writing the exam file. The exam was not saved.";
 const wchar_t* const NAME_TOO_LONG_TEXT = L"The file name is too long. The exam was not saved.";
-const wchar_t* const EXAM_EXISTS_TEXT =
-    L"An exam named \"%ls\" is already in the save folder, so this exam was not saved.\n\n"
+const wchar_t* const FILE_EXISTS_TEXT =
+    L"A file named \"%ls\" is already in the save folder, so this exam was not saved.\n\n"
     L"Use Save to File to save it under another name.";
 const wchar_t* const REPLACE_CAPTION = L"Confirm Save As";
 const wchar_t* const REPLACE_TEXT = L"\"%ls\" already exists.\nDo you want to replace it?";
@@ -501,16 +501,21 @@ void dlgSave(HWND hDlg, int useSaveDlg)
         return;
     }
 
-    // An exam already there is replaced only with the practitioner's yes. The
+    // A file already there is replaced only with the practitioner's yes. The
     // save dialog asked about the name it returned, not about that name with
     // the filter's extension added; the quick save asks nobody and keeps it.
-    if (fileExists(examPath)) {
+    // An exam's picture goes with the exam; a picture of that name without
+    // its exam (another file's, or one left behind) is asked about itself.
+    const bool examThere = fileExists(examPath);
+    const wchar_t* existing = examThere ? examPath : (fileExists(bmpPath) ? bmpPath : nullptr);
+    if (existing != nullptr) {
         if (useSaveDlg != 1) {
-            TsDbg(1, L"dlgSave: exam file exists\n");
-            refuseNaming(hDlg, EXAM_EXISTS_TEXT, examPath, SAVE_CAPTION);
+            TsDbg(1, L"dlgSave: file exists\n");
+            refuseNaming(hDlg, FILE_EXISTS_TEXT, existing, SAVE_CAPTION);
             return;
         }
-        if (std::wcscmp(examPath, chosen) != 0 && !confirmReplace(hDlg, examPath)) {
+        const bool dialogAsked = examThere && std::wcscmp(examPath, chosen) == 0;
+        if (!dialogAsked && !confirmReplace(hDlg, existing)) {
             TsDbg(1, L"dlgSave: not replaced\n");
             return;
         }
