@@ -1,5 +1,6 @@
 // See redrawSupport.h.
 #include "redrawSupport.h"
+#include "testSupport.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -72,13 +73,8 @@ void resetRedrawState()
     computeDerivedSettings();
     currentPalette = paletteForIndex(paletteIndex);
     C1 = T1 = L1 = S1 = SpinePoint{0, 0};
+    resetCaptureState();
     displayState = DISPLAY_CAPTURED_STILL;
-    capturePaused = 0;
-    captureRequested = 0;
-    captureDelayCountdown = 0;
-    importStillPending = 0;
-    beepEnabled = 0;
-    examSaved = 0;
     newFrame = 1;
     examTime = ExamTime{};
     arrowRow[0] = arrowRow[1] = arrowRow[2] = 0;
