@@ -191,6 +191,11 @@ bool folderOfPath(const wchar_t* path, wchar_t* out, size_t outChars)
     return copyOut(text.substr(0, fileNameStart(text)), out, outChars);
 }
 
+const wchar_t* fileNameOfPath(const wchar_t* path)
+{
+    return path + fileNameStart(path);
+}
+
 bool baseNameOfPath(const wchar_t* path, wchar_t* out, size_t outChars)
 {
     std::wstring text(path);

@@ -51,6 +51,10 @@ bool makeBmpFileName(const wchar_t* examPath, wchar_t* out, size_t outChars,
 // The drive and folder of a path, keeping the trailing separator.
 bool folderOfPath(const wchar_t* path, wchar_t* out, size_t outChars);
 
+// The file name with its extension, without the folder (a pointer into
+// `path`).
+const wchar_t* fileNameOfPath(const wchar_t* path);
+
 // The file name without folder and extension.
 bool baseNameOfPath(const wchar_t* path, wchar_t* out, size_t outChars);
 

@@ -288,10 +288,23 @@ uint32_t kelvoLayoutSize(uint32_t version)
 
 bool kelvoTrailerReadable(const uint8_t* trailer, uint32_t tsSize)
 {
-    if (trailer == nullptr || tsSize < 4)
+    if (trailer == nullptr || tsSize < 4) {
+        TsDbg(1, L"kelvoRead: trailer too short - %d bytes\n", tsSize);
         return false;
-    uint32_t layout = kelvoLayoutSize(readLe32(trailer));
-    return layout != 0 && tsSize >= layout;
+    }
+    uint32_t version = readLe32(trailer);
+    TsDbg(1, L"kelvoread: version = %d\n", version);
+    uint32_t layout = kelvoLayoutSize(version);
+    if (layout == 0) {
+        TsDbg(1, L"kelvoRead: Invalid version - %d\n", version);
+        return false;
+    }
+    // All or nothing: a trailer cut short changes no variable.
+    if (tsSize < layout) {
+        TsDbg(1, L"kelvoRead: trailer too short for version %d - %d of %d bytes\n", version, tsSize, layout);
+        return false;
+    }
+    return true;
 }
 
 void kelvoEncodeString(const wchar_t* text, size_t capacity, uint8_t* field, size_t size)
@@ -452,33 +465,18 @@ int32_t kelvoRead(const uint8_t* trailer, uint32_t tsSize)
 
 int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize)
 {
-    if (trailer == nullptr || tsSize < 4) {
-        TsDbg(1, L"kelvoRead: trailer too short - %d bytes\n", tsSize);
-        return 0;
-    }
+    if (kelvoTrailerReadable(trailer, tsSize))
+        kelvoApplyReadable(trailer);
+    return 0;
+}
 
+void kelvoApplyReadable(const uint8_t* trailer)
+{
     uint32_t version = readLe32(trailer);
-    TsDbg(1, L"kelvoread: version = %d\n", version);
-
-    const KelvoEntry* table;
-    switch (version) {
-    case 1: table = kelvoEntryTableV1; break;
-    case 2: table = kelvoEntryTableV2; break;
-    case 3: table = kelvoEntryTableV3; break;
-    case 4:
-    case 5: table = kelvoEntryTable; break;
-    default:
-        TsDbg(1, L"kelvoRead: Invalid version - %d\n", version);
-        return 0;
-    }
-
-    // All or nothing: a trailer cut short changes no variable.
-    uint32_t layout = kelvoLayoutSize(version);
-    if (tsSize < layout) {
-        TsDbg(1, L"kelvoRead: trailer too short for version %d - %d of %d bytes\n", version, tsSize, layout);
-        return 0;
-    }
-
+    const KelvoEntry* table = version == 1 ? kelvoEntryTableV1
+                            : version == 2 ? kelvoEntryTableV2
+                            : version == 3 ? kelvoEntryTableV3
+                                           : kelvoEntryTable;
     size_t lastRow = (version >= 4) ? KELVO_ROWS - 1 : COMMON_ROWS - 1;
     uint32_t offset = 4;
     for (size_t i = 1; i <= lastRow; ++i)
@@ -508,5 +506,4 @@ int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize)
     // A Test Background value the program does not know would leave the
     // picture blank and the exam unsavable.
     clampTestBackground();
-    return 0;
 }

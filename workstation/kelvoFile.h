@@ -44,7 +44,8 @@ uint32_t kelvoLayoutSize(uint32_t version);
 
 // True when kelvoApply takes the trailer's `tsSize` bytes: its version is 1
 // to 5 and it holds at least that version's layout. (For any other trailer
-// kelvoApply changes no variable.)
+// kelvoApply changes no variable.) Logs the version, and why a trailer is not
+// taken.
 bool kelvoTrailerReadable(const uint8_t* trailer, uint32_t tsSize);
 
 // Builds the version-5 trailer (KELVO_TRAILER_BYTES) into `out`. Returns 0 on
@@ -60,6 +61,9 @@ int32_t kelvoRead(const uint8_t* trailer, uint32_t tsSize);
 // kelvoRead without its size line, for a caller that read only the first bytes
 // of a longer trailer and has logged the trailer's whole size itself.
 int32_t kelvoApply(const uint8_t* trailer, uint32_t tsSize);
+// kelvoApply's second half, for a caller that has checked the trailer with
+// kelvoTrailerReadable itself (and set aside what it replaces meanwhile).
+void kelvoApplyReadable(const uint8_t* trailer);
 
 // UTF-8 conversions of the STRING fields, exposed for tests.
 // Text of at most `capacity` characters (stops at a zero) to the `size` bytes

@@ -140,6 +140,9 @@ TEST(ExamNames, FolderAndBaseName)
     EXPECT_STREQ(L"raw", out);
     ASSERT_TRUE(baseNameOfPath(L"C:\\x\\exam.y16.kelvo", out, 260));
     EXPECT_STREQ(L"exam.y16", out);
+    EXPECT_STREQ(L"exam.y16.kelvo", fileNameOfPath(L"C:\\x\\exam.y16.kelvo"));
+    EXPECT_STREQ(L"a.bmp", fileNameOfPath(L"C:a.bmp"));
+    EXPECT_STREQ(L"raw", fileNameOfPath(L"raw"));
 }
 
 } // namespace

@@ -152,22 +152,11 @@ void refuse(HWND owner, const wchar_t* text, const wchar_t* caption)
     appMessageBox(owner, text, caption, MB_OK | MB_ICONERROR);
 }
 
-// The file name of a path, without its folder.
-const wchar_t* fileNameOf(const wchar_t* path)
-{
-    const wchar_t* name = path;
-    for (const wchar_t* p = path; *p != 0; ++p) {
-        if (*p == L'\\' || *p == L'/' || *p == L':')
-            name = p + 1;
-    }
-    return name;
-}
-
 // A refusal whose text names a file (one %ls in `format`).
 void refuseNaming(HWND owner, const wchar_t* format, const wchar_t* path, const wchar_t* caption)
 {
     wchar_t text[1024];
-    swprintf(text, 1024, format, fileNameOf(path));
+    swprintf(text, 1024, format, fileNameOfPath(path));
     refuse(owner, text, caption);
 }
 
@@ -392,7 +381,7 @@ bool fileExists(const wchar_t* path)
 bool confirmReplace(HWND owner, const wchar_t* path)
 {
     wchar_t text[512];
-    swprintf(text, 512, REPLACE_TEXT, fileNameOf(path));
+    swprintf(text, 512, REPLACE_TEXT, fileNameOfPath(path));
     return appMessageBox(owner, text, REPLACE_CAPTION, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
@@ -653,10 +642,7 @@ void dlgImport(HWND hDlg)
         long long rest = size.QuadPart - FRAME_BYTES;
         bool read = readTrailer(file, rest > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(rest), trailer,
                                 &trailerBytes);
-        if (!read || !kelvoTrailerReadable(trailer, trailerBytes)) {
-            // kelvoApply takes nothing of such a trailer; it logs why.
-            if (read)
-                kelvoApply(trailerBytes > 0 ? trailer : nullptr, trailerBytes);
+        if (!read || !kelvoTrailerReadable(trailerBytes > 0 ? trailer : nullptr, trailerBytes)) {
             TsDbg(1, L"dlgImport: exam details not read\n");
             if (handedOver)
                 giveBackHandOver(previousState);
@@ -675,7 +661,7 @@ void dlgImport(HWND hDlg)
     displayState = DISPLAY_IMPORTED_STILL;
 
     if (isExam) {
-        kelvoApply(trailer, trailerBytes);
+        kelvoApplyReadable(trailer);
         applySettingsToDialog(hDlg);
     }
 
