@@ -71,6 +71,13 @@ inline bool dropCaptureRequest()
     return __sync_bool_compare_and_swap(&captureRequested, CAPTURE_ASKED, 0u);
 }
 
+// A still left before its first redraw gives its taken request back: it stands
+// again as before the freeze.
+inline void restoreTakenCaptureRequest()
+{
+    __sync_bool_compare_and_swap(&captureRequested, CAPTURE_TAKEN, CAPTURE_ASKED);
+}
+
 // A point in sensor pixels (0..119, 0..159 when on the frame).
 struct SensorPoint {
     int32_t x;

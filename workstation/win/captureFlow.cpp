@@ -67,7 +67,7 @@ static void leaveCapturedStill(HWND hWnd)
     // A still left before its first redraw (only while Test Background is on)
     // leaves its request standing, as it stood before the freeze: the next
     // frame copied becomes the still.
-    __sync_bool_compare_and_swap(&captureRequested, CAPTURE_TAKEN, CAPTURE_ASKED);
+    restoreTakenCaptureRequest();
     displayState = DISPLAY_PREVIEW;
     capturePaused = 0;
     SendDlgItemMessageW(hWnd, IDC_CAPTURE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Capture Still"));
